@@ -1,0 +1,25 @@
+# Front door. `make demo` and `make test` set the machine up first.
+PRESETS := linux32 win32 linux32-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build test demo bench fuzz memcheck clean $(addprefix build-,$(PRESETS) linux32-tsan)
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup $(addprefix build-,linux32 win32)
+
+build-%:
+	@cmake --preset $* >/dev/null
+	@cmake --build --preset $* -j $(JOBS)
+
+test: setup $(addprefix build-,$(PRESETS))
+	@scripts/run-tests $(PRESETS)
+
+demo: setup build-linux32 build-win32
+	@scripts/demo
+
+clean:
+	rm -rf build

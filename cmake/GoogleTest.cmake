@@ -1,0 +1,27 @@
+# GoogleTest is built from the sources Debian's googletest package installs,
+# so it exists for -m32 and for mingw alike.
+set(ZRK_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+# Third-party code keeps its own warnings out of our -Werror.
+set(_zrk_saved_options ${CMAKE_CXX_FLAGS})
+add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+foreach(t gtest gtest_main)
+  target_compile_options(${t} PRIVATE -Wno-error)
+endforeach()
+
+# zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...])
+# One CTest entry per test program: under wine each process costs a start-up,
+# so the cases of a program run in one go.
+function(zrk_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gtest gtest_main)
+  if(WIN32)
+    target_link_options(${T_NAME} PRIVATE -static)
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)
+endfunction()

@@ -1,0 +1,2 @@
+# Warnings are errors: a warning in CI is a fault.
+add_compile_options(-Wall -Wextra -Werror)

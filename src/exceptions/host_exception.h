@@ -18,4 +18,4 @@ template <typename Result, typename Body>
 Result GuardedCall(Result fallback, Body&& body, void (*onUnnamed)() = nullptr) noexcept;
 }  // namespace zrk
 
-#include "exceptions/method_guard_impl.h"
+// The guard template is defined with the exception bridge.

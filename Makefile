@@ -21,5 +21,18 @@ test: setup $(addprefix build-,$(PRESETS))
 demo: setup build-linux32 build-win32
 	@scripts/demo
 
+# Benchmarks of the codec kernels against the scalar reference, OpenSSL and memcpy.
+bench: setup
+	@scripts/bench
+
+# libFuzzer targets, each for FUZZ_SECONDS (60 by default).
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
+
+# valgrind memcheck over the end-to-end tests of the Linux build.
+memcheck: setup build-linux32
+	@scripts/memcheck
+
 clean:
 	rm -rf build

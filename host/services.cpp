@@ -1,9 +1,18 @@
 #include "services.h"
 
+#include "host_settings.h"
+#include "registry.h"
+#include "instances.h"
+#include "yield.h"
+
 namespace zrkhost {
 
 // Each service file has an Install function; one line per service here.
 void InstallAllServices() {
+  InstallHostSettings();
+  InstallRegistry();
+  InstallInstances();
+  InstallYield();
 }
 
 }  // namespace zrkhost

@@ -35,9 +35,10 @@ class BlockOwner {
 };
 
 namespace zrk::testing {
-// Fault-injection seam: the k-th AllocZeroed from now on (1 = the next) and
-// only it gives null; 0 switches injection off. LiveBlocks counts blocks
-// handed out and not yet freed.
+// Fault-injection seam: the k-th AllocZeroed from now on (1 = the next)
+// that asks for a servable size (1..0x7FFFFFFF), and only it, gives null;
+// 0 switches injection off. Safe to call while other threads allocate.
+// LiveBlocks counts blocks handed out and not yet freed, process-wide.
 void FailAllocationAt(std::int64_t k);
 std::int64_t LiveBlocks();
 }  // namespace zrk::testing

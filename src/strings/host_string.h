@@ -5,13 +5,21 @@
 #include "frame/host_types.h"
 
 // A new host string (owned by the caller) from `count` bytes in `encoding`,
-// or null. 7-bit data of the 8-bit encodings is built as ASCII; UTF-16 and
-// UTF-32 data come back as UTF-8 strings. Runs inside the method guard.
-REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding);
+// or null (null data, count outside 1..0x7FFFFFFF, no memory). 7-bit data
+// of the 8-bit encodings is built as ASCII; UTF-16 and UTF-32 data come
+// back as UTF-8 strings. Runs inside the method guard: never throws.
+REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) noexcept;
+// UTF-8 strings from UTF-16 units / 32-bit code points in machine byte
+// order; `byteCount` is at least 0 (UTF-32: trailing 1..3 bytes ignored).
 REALstring REALBuildUnicodeStringUTF16(const void* units, std::int32_t byteCount);
 REALstring REALBuildUnicodeStringUTF32(const void* codePoints, std::int32_t byteCount);
-// Writes the UTF-16 form of n code points and a zero unit to `out` (room for
-// 2n + 1 units); returns the units written before the zero.
+// Writes the UTF-16 form of n code points and a zero unit to `out`, which
+// the caller sizes for 2n + 1 units. Surrogate codes are dropped, values
+// above 0x10FFFF become 0xFFFD. `codePoints` need not be aligned. Returns
+// the units written before the zero.
 std::int32_t UTF32ToUTF16(const std::uint32_t* codePoints, std::int32_t n, std::uint16_t* out);
+// A host string from a zero-terminated C string (null gives null).
 REALstring CString2RB(const char* text, std::uint32_t encoding);
+// For the ASCII identifier only: logs "Error: text is not ascii" and the
+// text when a byte is above 0x7F.
 void CheckAscii(const char* text, std::int32_t length, std::uint32_t encoding);

@@ -1,0 +1,81 @@
+#include "host_settings.h"
+
+#include <mutex>
+
+#include "entry_table.h"
+
+namespace zrkhost {
+namespace {
+
+struct Settings {
+  std::mutex mutex;
+  double version = kDefaultHostVersion;
+  bool inRuntime = false;
+  std::vector<std::int32_t> announced;
+};
+
+Settings& State() {
+  static Settings settings;
+  return settings;
+}
+
+// The entry points as the plug-in calls them: plain C, Booleans as 32-bit
+// values of which the low byte counts.
+extern "C" double HostGetRBVersion() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().version;
+}
+
+extern "C" void HostRegisterPluginVersion(std::int32_t level) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().announced.push_back(level);
+}
+
+// Only the low byte counts; the upper bytes carry noise on purpose, as a
+// host's register would.
+extern "C" std::uint32_t HostInRuntime() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().inRuntime ? 0xABCD0001u : 0xABCD0000u;
+}
+
+}  // namespace
+
+void SetHostVersion(double version) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().version = version;
+}
+
+double HostVersion() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().version;
+}
+
+void SetInRuntime(bool inRuntime) {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().inRuntime = inRuntime;
+}
+
+std::vector<std::int32_t> AnnouncedLevels() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  return State().announced;
+}
+
+void ClearAnnouncedLevels() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().announced.clear();
+}
+
+void ResetHostSettings() {
+  std::lock_guard<std::mutex> lock(State().mutex);
+  State().version = kDefaultHostVersion;
+  State().inRuntime = false;
+  State().announced.clear();
+}
+
+void InstallHostSettings() {
+  AddEntryPoint("REALGetRBVersion", reinterpret_cast<void*>(&HostGetRBVersion));
+  AddEntryPoint("RegisterPluginVersion", reinterpret_cast<void*>(&HostRegisterPluginVersion));
+  AddEntryPoint("REALinRuntime", reinterpret_cast<void*>(&HostInRuntime));
+}
+
+}  // namespace zrkhost

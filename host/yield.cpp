@@ -1,0 +1,58 @@
+#include "yield.h"
+
+#include <mutex>
+
+#include "entry_table.h"
+#include "instances_events.h"
+
+namespace zrkhost {
+namespace {
+
+struct YieldState {
+  std::mutex mutex;
+  std::function<void()> callback;
+  bool running = false;
+  int count = 0;
+};
+
+YieldState& TheYield() {
+  static YieldState state;
+  return state;
+}
+
+extern "C" void HostYieldToRB() {
+  RecordEvent({"Yield"});
+  std::function<void()> callback;
+  {
+    std::lock_guard<std::mutex> lock(TheYield().mutex);
+    ++TheYield().count;
+    if (TheYield().running || !TheYield().callback) return;
+    TheYield().running = true;
+    callback = TheYield().callback;
+  }
+  callback();
+  std::lock_guard<std::mutex> lock(TheYield().mutex);
+  TheYield().running = false;
+}
+
+}  // namespace
+
+void SetYieldCallback(std::function<void()> callback) {
+  std::lock_guard<std::mutex> lock(TheYield().mutex);
+  TheYield().callback = std::move(callback);
+}
+
+int YieldCount() {
+  std::lock_guard<std::mutex> lock(TheYield().mutex);
+  return TheYield().count;
+}
+
+void ResetYields() {
+  std::lock_guard<std::mutex> lock(TheYield().mutex);
+  TheYield().count = 0;
+  TheYield().callback = nullptr;
+}
+
+void InstallYield() { AddEntryPoint("REALYieldToRB", reinterpret_cast<void*>(&HostYieldToRB)); }
+
+}  // namespace zrkhost

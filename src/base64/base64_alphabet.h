@@ -1,0 +1,34 @@
+// The one Base64 alphabet and the byte classes the decoder reads from it.
+#pragma once
+#include <array>
+#include <cstdint>
+
+// A 6-bit value v is written as Base64Alphabet[v]. Shared and read-only.
+inline constexpr char Base64Alphabet[65] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+namespace zrk::base64 {
+
+constexpr unsigned char kPadding = '=';
+
+// Byte classes: 0..63 for an alphabet character (its value), then these two.
+constexpr std::uint8_t kClassPadding = 64;
+constexpr std::uint8_t kClassSkipped = 255;
+
+// Built from the alphabet itself, so the table cannot disagree with it:
+// "-", "_" and every byte above 0x7F are skipped like any other stranger.
+constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (auto& entry : table) entry = kClassSkipped;
+  for (std::uint8_t value = 0; value < 64; ++value) {
+    table[static_cast<unsigned char>(Base64Alphabet[value])] = value;
+  }
+  table[kPadding] = kClassPadding;
+  return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kDecodeTable = MakeDecodeTable();
+
+constexpr bool IsAlphabetClass(std::uint8_t byteClass) { return byteClass < 64; }
+
+}  // namespace zrk::base64

@@ -1,0 +1,71 @@
+// The public codec functions: the runs with the chosen kernels, the lengths,
+// and the two URL-safe rewrites.
+#include "base64/base64_codec.h"
+
+#include "base64/base64_kernels.h"
+
+using zrk::base64::ActiveKernels;
+using zrk::base64::kPadding;
+
+std::int64_t Base64EncodedLength(std::int32_t n, std::int32_t breakposition, std::int32_t L) {
+  if (n <= 0) return 0;
+  const std::int64_t groups = (static_cast<std::int64_t>(n) + 2) / 3;
+  std::int64_t length = 4 * groups;
+  if (L > 0 && breakposition > 0) {
+    const std::int64_t lineGroups = (static_cast<std::int64_t>(breakposition) + 3) / 4;
+    length += static_cast<std::int64_t>(L) * (groups / lineGroups);
+  }
+  return length;
+}
+
+std::int64_t Base64DecodeBound(std::int32_t n) {
+  return static_cast<std::int64_t>(n > 0 ? n : 0) + 20;
+}
+
+std::int32_t Base64EncodeBuffer(const unsigned char* src, unsigned char* dst, std::int32_t n,
+                                std::int32_t breakposition, const unsigned char* breakBytes,
+                                std::int32_t L) {
+  return Base64EncodeWithCheckpoints(src, dst, n, breakposition, breakBytes, L, {}).count;
+}
+
+std::int32_t Base64DecodeBuffer(const unsigned char* text, unsigned char* dst, std::int32_t n) {
+  return Base64DecodeWithCheckpoints(text, dst, n, {}).count;
+}
+
+Base64RunResult Base64EncodeWithCheckpoints(const unsigned char* src, unsigned char* dst,
+                                            std::int32_t n, std::int32_t breakposition,
+                                            const unsigned char* breakBytes, std::int32_t L,
+                                            Base64Checkpoint checkpoint) {
+  return zrk::base64::EncodeRun(ActiveKernels(), src, dst, n, breakposition, breakBytes, L,
+                                checkpoint);
+}
+
+Base64RunResult Base64DecodeWithCheckpoints(const unsigned char* text, unsigned char* dst,
+                                            std::int32_t n, Base64Checkpoint checkpoint) {
+  return zrk::base64::DecodeRun(ActiveKernels(), text, dst, n, checkpoint);
+}
+
+std::int32_t Base64ToURLForm(unsigned char* text, std::int32_t count) {
+  if (count <= 0) return 0;
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (text[k] == '+') text[k] = '-';
+    else if (text[k] == '/') text[k] = '_';
+  }
+  // Only the very end is looked at: at most two "=" go.
+  for (int dropped = 0; dropped < 2 && count > 0 && text[count - 1] == kPadding; ++dropped) {
+    --count;
+  }
+  return count;
+}
+
+std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
+  if (n <= 0) return 0;
+  for (std::int32_t k = 0; k < n; ++k) {
+    if (work[k] == '-') work[k] = '+';
+    else if (work[k] == '_') work[k] = '/';
+  }
+  // The padding follows the whole length, skipped bytes included: the
+  // decoder skips "=" at places 1 and 2 and stops at it at places 3 and 4.
+  while (n % 4 != 0) work[n++] = kPadding;
+  return n;
+}

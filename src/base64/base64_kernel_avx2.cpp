@@ -1,0 +1,134 @@
+// AVX2 kernels. Compiled with -mavx2 (and nothing else here may be).
+//
+// No 32-byte value is kept on the stack across a call: 32-bit Windows only
+// guarantees 4-byte stack alignment at entry, and the entry attribute below
+// makes the compiler realign the frame for whatever it does spill.
+#include "base64/base64_kernel_avx2.h"
+
+#include <immintrin.h>
+
+#include "base64/base64_simd128.h"
+
+namespace zrk::base64 {
+namespace {
+
+inline __m256i Broadcast(const std::uint8_t (&table)[16]) {
+  return _mm256_broadcastsi128_si256(Load128(table));
+}
+inline __m256i Broadcast(const std::int8_t (&table)[16]) {
+  return _mm256_broadcastsi128_si256(Load128(table));
+}
+
+// Eight groups: each 128-bit lane holds its 12 input bytes at lanes 4..15,
+// as EncodeBlock128<4> expects.
+inline __m256i EncodeBlock256(__m256i bytes) {
+  const __m256i spread = _mm256_shuffle_epi8(
+      bytes, _mm256_broadcastsi128_si256(
+                 _mm_setr_epi8(5, 4, 6, 5, 8, 7, 9, 8, 11, 10, 12, 11, 14, 13, 15, 14)));
+  const __m256i outer = _mm256_mulhi_epu16(
+      _mm256_and_si256(spread, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
+  const __m256i inner = _mm256_mullo_epi16(
+      _mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
+  const __m256i indices = _mm256_or_si256(outer, inner);
+  __m256i range = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
+  range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices),
+                                                  _mm256_set1_epi8(13)));
+  const __m256i offsets = _mm256_broadcastsi128_si256(
+      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                    '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0));
+  return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), indices);
+}
+
+// Encodes the eight groups starting at group `at` (at >= 2: the load
+// starts four bytes before them and ends at their last byte).
+inline void EncodeEight(const unsigned char* src, unsigned char* dst, std::int32_t at) {
+  const __m256i bytes = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(LoadU128(src + 3 * at - 4)), LoadU128(src + 3 * at + 8), 1);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * at), EncodeBlock256(bytes));
+}
+
+struct Classified256 {
+  __m256i values;
+  unsigned alphabet;
+  unsigned padding;
+};
+
+inline Classified256 Classify256(__m256i text) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), nibble);
+  const __m256i low = _mm256_and_si256(text, nibble);
+  const __m256i bad = _mm256_and_si256(_mm256_shuffle_epi8(Broadcast(kValidLow), low),
+                                       _mm256_shuffle_epi8(Broadcast(kValidHigh), high));
+  const __m256i slash = _mm256_cmpeq_epi8(text, _mm256_set1_epi8('/'));
+  const __m256i offset =
+      _mm256_shuffle_epi8(Broadcast(kValueOffset), _mm256_add_epi8(high, slash));
+  Classified256 c;
+  c.values = _mm256_add_epi8(text, offset);
+  c.alphabet = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256())));
+  c.padding = static_cast<unsigned>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('='))));
+  return c;
+}
+
+// 32 values (eight groups) to 24 bytes, stored exactly.
+inline void StoreEightGroups(unsigned char* dst, __m256i values) {
+  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
+  const __m256i triples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  const __m256i lanes = _mm256_shuffle_epi8(
+      triples, _mm256_broadcastsi128_si256(
+                   _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)));
+  const __m256i packed = _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  StoreU128(dst, _mm256_castsi256_si128(packed));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+}  // namespace
+
+__attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned char* src,
+                                                               unsigned char* dst,
+                                                               std::int32_t groups) {
+  // Below ten groups the eight-group step cannot load backwards at both ends.
+  if (groups < 10) {
+    EncodeGroups128(src, dst, groups);
+    return;
+  }
+  StoreU128(dst, EncodeBlock128<0>(LoadU128(src)));
+  std::int32_t at = 4;
+  for (; groups - at >= 8; at += 8) EncodeEight(src, dst, at);
+  if (groups - at > 4) {
+    EncodeEight(src, dst, groups - 8);  // may encode a few groups again
+  } else if (at < groups) {
+    EncodeFourEndingLoad(src, dst, groups - 4);
+  }
+}
+
+__attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const unsigned char* text,
+                                                                        std::int32_t count,
+                                                                        unsigned char* dst) {
+  DecodeCursor128 cursor;
+  while (count - cursor.scan >= 32) {
+    const Classified256 block = Classify256(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + cursor.scan)));
+    if (block.alphabet == 0xFFFFFFFFu) {
+      StoreEightGroups(dst + cursor.written, block.values);
+      cursor.scan += 32;
+      cursor.read = cursor.scan;
+      cursor.written += 24;
+      continue;
+    }
+    // Skipped bytes or "=": the low half takes the 128-bit step, and the
+    // next 32 bytes are looked at from wherever that leaves the scan.
+    const Classified128 low{_mm256_castsi256_si128(block.values), block.alphabet & 0xFFFF,
+                            block.padding & 0xFFFF};
+    if (!DecodeBlock128(low, cursor, dst)) return FinishDecode(text, count, dst, cursor);
+  }
+  while (count - cursor.scan >= 16) {
+    if (!DecodeBlock128(Classify128(LoadU128(text + cursor.scan)), cursor, dst)) break;
+  }
+  return FinishDecode(text, count, dst, cursor);
+}
+
+const Kernels kAvx2Kernels = {"avx2", EncodeGroupsAvx2, DecodeGroupsAvx2};
+
+}  // namespace zrk::base64

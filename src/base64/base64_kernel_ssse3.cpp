@@ -1,0 +1,30 @@
+// SSSE3 kernels. Compiled with -mssse3 (and nothing else here may be).
+#include "base64/base64_kernel_ssse3.h"
+
+#include "base64/base64_simd128.h"
+
+namespace zrk::base64 {
+
+// The kernels are entered straight from host code, whose stack may be
+// aligned to 4 bytes only (32-bit Windows); the attribute realigns it for
+// any 16-byte vector the compiler keeps there.
+__attribute__((force_align_arg_pointer)) void EncodeGroupsSsse3(const unsigned char* src,
+                                                                unsigned char* dst,
+                                                                std::int32_t groups) {
+  EncodeGroups128(src, dst, groups);
+}
+
+__attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const unsigned char* text,
+                                                                         std::int32_t count,
+                                                                         unsigned char* dst) {
+  DecodeCursor128 cursor;
+  while (count - cursor.scan >= 16) {
+    const Classified128 block = Classify128(LoadU128(text + cursor.scan));
+    if (!DecodeBlock128(block, cursor, dst)) break;
+  }
+  return FinishDecode(text, count, dst, cursor);
+}
+
+const Kernels kSsse3Kernels = {"ssse3", EncodeGroupsSsse3, DecodeGroupsSsse3};
+
+}  // namespace zrk::base64

@@ -1,0 +1,53 @@
+// Bulk kernels behind the Base64 codec, and the runs that drive them.
+//
+// A kernel does whole groups only; the runs (base64_encode.cpp,
+// base64_decode.cpp) keep every rule that needs context: line ends, break
+// strings, padding, "=" and skipped bytes at the edges, checkpoints. A faster
+// kernel therefore only has to agree with the scalar one on whole groups.
+#pragma once
+#include <cstdint>
+
+#include "base64/base64_codec.h"
+
+namespace zrk::base64 {
+
+// Encodes `groups` whole groups: reads 3 * groups bytes at src, writes
+// 4 * groups alphabet characters at dst. groups may be 0.
+using EncodeGroupsFn = void (*)(const unsigned char* src, unsigned char* dst, std::int32_t groups);
+
+struct DecodedGroups {
+  std::int32_t read = 0;     // text bytes consumed
+  std::int32_t written = 0;  // bytes stored, 3 per group
+};
+
+// Decodes whole groups from the start of a group in text[0, count) and
+// stops when the next group cannot be finished inside that span. It may skip
+// bytes other than "=" on the way (the scalar kernel skips none), never reads
+// "=" or anything past count, and stops right after a group's fourth
+// character, so the caller resumes at a group start. {0, 0} hands the next
+// group to the tolerant scalar step.
+using DecodeGroupsFn = DecodedGroups (*)(const unsigned char* text, std::int32_t count,
+                                         unsigned char* dst);
+
+struct Kernels {
+  const char* name;
+  EncodeGroupsFn encodeGroups;
+  DecodeGroupsFn decodeGroups;
+};
+
+// The table the public functions use, chosen once (base64_dispatch.cpp).
+const Kernels& ActiveKernels();
+
+// The codec runs with a given kernel table. Same contracts as
+// Base64EncodeWithCheckpoints and Base64DecodeWithCheckpoints.
+Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
+                          std::int32_t n, std::int32_t breakposition,
+                          const unsigned char* breakBytes, std::int32_t L,
+                          Base64Checkpoint checkpoint);
+Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
+                          std::int32_t n, Base64Checkpoint checkpoint);
+
+// Checkpoints come at input positions that are multiples of this.
+constexpr std::int32_t kCheckpointSpacing = 4096;
+
+}  // namespace zrk::base64

@@ -1,0 +1,283 @@
+// 128-bit building blocks of the SIMD kernels (SSSE3 instructions).
+//
+// Included only by kernel files, each compiled with its own CPU flags: the
+// SSSE3 kernel gets legacy SSE encodings, the AVX2 kernel the VEX forms of
+// the same steps. Everything here has internal linkage on purpose, so the
+// linker can never hand one kernel's copy to the other (an AVX instruction
+// reached on a CPU without AVX).
+//
+// Only eight vector registers exist in 32-bit mode: the steps load their
+// constants where they use them and keep few values live across a loop.
+#pragma once
+#include <tmmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "base64/base64_kernels.h"
+#include "base64/base64_scalar.h"
+#include "base64/base64_simd_tables.h"
+
+namespace zrk::base64 {
+namespace {
+
+// ---- Classification of text bytes -------------------------------------
+//
+// A byte is an alphabet character exactly when (kValidLow[low nibble] &
+// kValidHigh[high nibble]) is zero; its value is the byte plus
+// kValueOffset[high nibble - (byte == '/')]. The compile-time check below
+// proves both against the decoder's own table for all 256 bytes.
+constexpr std::uint8_t kValidLow[16] = {0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                        0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A};
+constexpr std::uint8_t kValidHigh[16] = {0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
+                                         0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10};
+constexpr std::int8_t kValueOffset[16] = {0, 16, 19, 4, -65, -65, -71, -71,
+                                          0, 0,  0,  0, 0,   0,   0,   0};
+
+constexpr bool ClassificationMatchesTable() {
+  for (int byte = 0; byte < 256; ++byte) {
+    const int high = byte >> 4;
+    const bool valid = (kValidLow[byte & 0x0F] & kValidHigh[high]) == 0;
+    if (valid != IsAlphabetClass(kDecodeTable[byte])) return false;
+    if (valid) {
+      const int value = (byte + kValueOffset[high - (byte == '/' ? 1 : 0)]) & 0xFF;
+      if (value != kDecodeTable[byte]) return false;
+    }
+  }
+  return true;
+}
+static_assert(ClassificationMatchesTable(), "SIMD classification disagrees with the alphabet");
+
+inline __m128i Load128(const std::uint8_t (&table)[16]) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
+}
+inline __m128i Load128(const std::int8_t (&table)[16]) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
+}
+
+struct Classified128 {
+  __m128i values;       // 6-bit values in the alphabet lanes, garbage elsewhere
+  unsigned alphabet;    // bit per lane: an alphabet character
+  unsigned padding;     // bit per lane: "="
+};
+
+inline Classified128 Classify128(__m128i text) {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi32(text, 4), nibble);
+  const __m128i low = _mm_and_si128(text, nibble);
+  const __m128i bad = _mm_and_si128(_mm_shuffle_epi8(Load128(kValidLow), low),
+                                    _mm_shuffle_epi8(Load128(kValidHigh), high));
+  const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
+  const __m128i offset = _mm_shuffle_epi8(Load128(kValueOffset), _mm_add_epi8(high, slash));
+  Classified128 c;
+  c.values = _mm_add_epi8(text, offset);
+  c.alphabet = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())));
+  c.padding = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('='))));
+  return c;
+}
+
+// Sixteen 6-bit values (four groups) to twelve bytes in lanes 0..11.
+inline __m128i PackGroups128(__m128i values) {
+  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+  const __m128i triples = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(triples,
+                          _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+// Moves the values of the lanes set in `kept` (16 bits) to the front, in
+// order; the lanes after them come out zero.
+inline __m128i Compact128(__m128i values, unsigned kept) {
+  const unsigned low = kept & 0xFF;
+  const unsigned high = kept >> 8;
+  const __m128i lowControl =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSimdTables.compactShuffle[low]));
+  const __m128i highControl =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSimdTables.compactShuffle[high]));
+  // The high half's lane numbers are 8 more; 0x80 + 8 still yields zero.
+  const __m128i control = _mm_unpacklo_epi64(
+      lowControl, _mm_add_epi8(highControl, _mm_set1_epi8(8)));
+  const __m128i halves = _mm_shuffle_epi8(values, control);
+  return _mm_shuffle_epi8(
+      halves, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                  kSimdTables.closeGap[kSimdTables.bitCount[low]])));
+}
+
+inline unsigned BitCount16(unsigned mask) {
+  return static_cast<unsigned>(kSimdTables.bitCount[mask & 0xFF]) + kSimdTables.bitCount[mask >> 8];
+}
+
+inline void Store32(std::uint8_t* dst, __m128i v) {
+  const std::int32_t word = _mm_cvtsi128_si32(v);
+  std::memcpy(dst, &word, 4);
+}
+
+// Stores exactly 3 * groups bytes (groups 1 to 4) of a packed register: the
+// decoder writes only the bytes it counts.
+inline void StoreGroups128(std::uint8_t* dst, __m128i bytes, unsigned groups) {
+  switch (groups) {
+    case 4:
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
+      Store32(dst + 8, _mm_srli_si128(bytes, 8));
+      break;
+    case 3:
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), bytes);
+      dst[8] = static_cast<std::uint8_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+      break;
+    case 2: {
+      Store32(dst, bytes);
+      const std::uint16_t tail = static_cast<std::uint16_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 4)));
+      std::memcpy(dst + 4, &tail, 2);
+      break;
+    }
+    default: {
+      const std::int32_t word = _mm_cvtsi128_si32(bytes);
+      std::memcpy(dst, &word, 3);
+      break;
+    }
+  }
+}
+
+inline unsigned HighestBit(unsigned mask) { return 31u - static_cast<unsigned>(__builtin_clz(mask)); }
+
+// ---- The decoder's block step ------------------------------------------
+//
+// Decoding state inside a kernel: `read` is the group start the caller
+// resumes at (just after the last group's fourth character), `scan` the
+// next byte to look at. Between them lie only skipped bytes, so `scan` is
+// at group place 1 as well; `written` counts the bytes stored.
+struct DecodeCursor128 {
+  std::int32_t read = 0;
+  std::int32_t scan = 0;
+  std::int32_t written = 0;
+};
+
+// One block of 16 text bytes at cursor.scan, already classified. Decodes the
+// whole groups the block holds and moves the cursor past them. Returns
+// false when the kernel must hand back to the tolerant scalar step: the
+// block holds "=" (the groups before it are done first), or it holds
+// characters that cannot form a group inside it.
+inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, std::uint8_t* dst) {
+  if (block.alphabet == 0xFFFF) {
+    StoreGroups128(dst + cursor.written, PackGroups128(block.values), 4);
+    cursor.scan += 16;
+    cursor.read = cursor.scan;
+    cursor.written += 12;
+    return true;
+  }
+  // Only the lanes before a "=" count here; what follows it is the scalar
+  // step's, which knows the group place.
+  unsigned kept = block.alphabet;
+  unsigned lanes = 16;
+  if (block.padding != 0) {
+    lanes = static_cast<unsigned>(__builtin_ctz(block.padding));
+    kept &= (1u << lanes) - 1;
+  }
+  const unsigned count = BitCount16(kept);
+  const unsigned groups = count / 4;
+  if (groups == 0) {
+    if (kept == 0) {
+      // Nothing but skipped bytes before any "=".
+      cursor.scan += static_cast<std::int32_t>(lanes);
+      return block.padding == 0;
+    }
+    // One to three characters: their group ends beyond this block. Start the
+    // next block at the first of them, unless the block already starts there.
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(kept));
+    if (first == 0 || block.padding != 0) return false;
+    cursor.scan += static_cast<std::int32_t>(first);
+    return true;
+  }
+  const __m128i packed = PackGroups128(Compact128(block.values, kept));
+  StoreGroups128(dst + cursor.written, packed, groups);
+  cursor.written += static_cast<std::int32_t>(3 * groups);
+  // The characters of an unfinished group stay for the next block.
+  unsigned finished = kept;
+  for (unsigned left = count % 4; left > 0; --left) finished &= ~(1u << HighestBit(finished));
+  cursor.read = cursor.scan + static_cast<std::int32_t>(HighestBit(finished)) + 1;
+  const unsigned unfinished = kept & ~finished;
+  cursor.scan = unfinished != 0 ? cursor.scan + static_cast<std::int32_t>(__builtin_ctz(unfinished))
+                                : cursor.scan + static_cast<std::int32_t>(lanes);
+  return block.padding == 0;
+}
+
+// Ends a kernel call: whole clean groups that remain in text[read, count)
+// go through the scalar kernel, the rest back to the caller.
+inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
+                                  unsigned char* dst, const DecodeCursor128& cursor) {
+  DecodedGroups done{cursor.read, cursor.written};
+  const DecodedGroups tail =
+      DecodeGroupsScalar(text + cursor.read, count - cursor.read, dst + cursor.written);
+  done.read += tail.read;
+  done.written += tail.written;
+  return done;
+}
+
+// ---- The encoder's block step ------------------------------------------
+
+// Four groups (12 input bytes) to sixteen characters. `bytes` holds the
+// input at lanes `first`..first+11, first being 0 or 4.
+template <int first>
+inline __m128i EncodeBlock128(__m128i bytes) {
+  static_assert(first == 0 || first == 4, "input starts at lane 0 or 4");
+  // Each group's three bytes, as big-endian pairs in each 32-bit lane.
+  const __m128i spread = _mm_shuffle_epi8(
+      bytes, _mm_setr_epi8(first + 1, first + 0, first + 2, first + 1, first + 4, first + 3,
+                           first + 5, first + 4, first + 7, first + 6, first + 8, first + 7,
+                           first + 10, first + 9, first + 11, first + 10));
+  // Cut out the four 6-bit fields with one multiply each for the two pairs.
+  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
+                                        _mm_set1_epi32(0x04000040));
+  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
+                                        _mm_set1_epi32(0x01000010));
+  const __m128i indices = _mm_or_si128(outer, inner);
+  // Value to character: an offset chosen by range (A-Z, a-z, 0-9, +, /).
+  __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
+  range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices),
+                                            _mm_set1_epi8(13)));
+  const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                        '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
+  return _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices);
+}
+
+inline __m128i LoadU128(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void StoreU128(unsigned char* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// Encodes the four groups starting at group `at` with a load that ends at
+// the group's last byte (the four bytes before it are read, not used).
+// Needs at >= 2, so that those bytes lie inside the input.
+inline void EncodeFourEndingLoad(const unsigned char* src, unsigned char* dst, std::int32_t at) {
+  StoreU128(dst + 4 * at, EncodeBlock128<4>(LoadU128(src + 3 * at - 4)));
+}
+
+// Encodes groups [at, groups) with 128-bit steps, where at >= 4 or the
+// input has at least 16 bytes beyond 3 * at. Never reads or writes outside
+// the 3 * groups input and 4 * groups output bytes: the steps near the end
+// load backwards and may encode a group twice, with the same result.
+inline void EncodeTail128(const unsigned char* src, unsigned char* dst, std::int32_t at,
+                          std::int32_t groups) {
+  // A load of 16 bytes at 3 * at stays inside the input.
+  for (; groups - at >= 6; at += 4) StoreU128(dst + 4 * at, EncodeBlock128<0>(LoadU128(src + 3 * at)));
+  if (groups - at > 4) {
+    EncodeFourEndingLoad(src, dst, at);
+    at += 4;
+  }
+  if (at < groups) EncodeFourEndingLoad(src, dst, groups - 4);
+}
+
+// The whole 128-bit encoder: inputs below six groups are too short for
+// one load of 16 bytes and go to the scalar kernel.
+inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
+  if (groups < 6) {
+    EncodeGroupsScalar(src, dst, groups);
+    return;
+  }
+  EncodeTail128(src, dst, 0, groups);
+}
+
+}  // namespace
+}  // namespace zrk::base64

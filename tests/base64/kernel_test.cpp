@@ -1,0 +1,296 @@
+// One suite for every kernel table and for the dispatched entry: each must
+// give the scalar reference's bytes, its counts and its checkpoints, at
+// every length and start offset around the SIMD block sizes, for every byte
+// class at every position, and on line-broken text. Inputs sit at the very
+// end of exact-size heap buffers, so ASan sees any read past the end.
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kernel_suite.h"
+
+namespace zrk::testing {
+namespace {
+
+// A copy of `bytes` placed `offset` bytes into a heap buffer that ends where
+// the bytes end.
+class PlacedBytes {
+ public:
+  PlacedBytes(const Bytes& bytes, std::size_t offset) : storage_(offset + bytes.size()), offset_(offset) {
+    std::copy(bytes.begin(), bytes.end(), storage_.begin() + static_cast<std::ptrdiff_t>(offset));
+  }
+  const unsigned char* data() const { return storage_.empty() ? nullptr : storage_.data() + offset_; }
+  std::int32_t size() const { return static_cast<std::int32_t>(storage_.size() - offset_); }
+
+ private:
+  Bytes storage_;
+  std::size_t offset_;
+};
+
+Bytes RandomBytes(std::mt19937& random, std::size_t count) {
+  Bytes bytes(count);
+  for (auto& byte : bytes) byte = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+Bytes B(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+struct Encoded {
+  Bytes bytes;
+  std::int32_t count;
+  bool operator==(const Encoded& other) const { return bytes == other.bytes && count == other.count; }
+};
+
+// Output into a buffer of exactly the encoder's length.
+template <typename Entry>
+Encoded EncodeWith(const Bytes& input, std::size_t offset, std::int32_t breakposition,
+                   const Bytes& breakString) {
+  const PlacedBytes src(input, offset);
+  const PlacedBytes brk(breakString, 0);
+  const auto length = Base64EncodedLength(src.size(), breakposition, brk.size());
+  Bytes out(static_cast<std::size_t>(length));
+  const auto result = Entry::Encode(src.data(), out.empty() ? nullptr : out.data(), src.size(),
+                                    breakposition, brk.data(), brk.size());
+  return {out, result.count};
+}
+
+// Output into a buffer of exactly floor(3n / 4) bytes, filled beforehand so
+// that a byte written past the count shows.
+template <typename Entry>
+Encoded DecodeWith(const Bytes& text, std::size_t offset) {
+  const PlacedBytes src(text, offset);
+  Bytes out(text.size() * 3 / 4, 0xA5);
+  const auto result = Entry::Decode(src.data(), out.empty() ? nullptr : out.data(), src.size());
+  return {out, result.count};
+}
+
+template <typename Entry>
+void ExpectSameAsScalar(const Bytes& input, std::size_t offset, std::int32_t breakposition,
+                        const Bytes& breakString) {
+  const Encoded expected = EncodeWith<ScalarTable>(input, 0, breakposition, breakString);
+  ASSERT_EQ(EncodeWith<Entry>(input, offset, breakposition, breakString), expected)
+      << "encode n=" << input.size() << " offset=" << offset << " breakposition=" << breakposition;
+  ASSERT_EQ(DecodeWith<Entry>(expected.bytes, offset), DecodeWith<ScalarTable>(expected.bytes, 0))
+      << "decode n=" << expected.bytes.size() << " offset=" << offset;
+}
+
+template <typename Entry>
+void ExpectDecodeSameAsScalar(const Bytes& text, const char* what) {
+  ASSERT_EQ(DecodeWith<Entry>(text, 0), DecodeWith<ScalarTable>(text, 0))
+      << what << " n=" << text.size();
+}
+
+// Lengths where SIMD steps begin and end: everything up to 200, then the
+// neighbourhood of each multiple of 16 up to 1100.
+std::vector<std::size_t> BoundaryLengths() {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 200; ++n) lengths.push_back(n);
+  for (std::size_t m = 208; m <= 1100; m += 16) {
+    for (std::size_t n = m - 3; n <= m + 3; ++n) lengths.push_back(n);
+  }
+  return lengths;
+}
+
+template <typename Entry>
+class KernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU cannot run the kernel";
+  }
+};
+
+TYPED_TEST_SUITE(KernelTest, AllKernels, KernelNames);
+
+TYPED_TEST(KernelTest, EncodeGroupsKernelMatchesScalarKernel) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  std::mt19937 random(1);
+  for (std::int32_t groups = 0; groups <= 100; ++groups) {
+    const Bytes input = RandomBytes(random, 3 * static_cast<std::size_t>(groups));
+    Bytes expected(4 * static_cast<std::size_t>(groups));
+    base64::EncodeGroupsScalar(input.data(), expected.data(), groups);
+    for (std::size_t offset = 0; offset < 32; ++offset) {
+      const PlacedBytes src(input, offset);
+      Bytes out(expected.size());
+      kernels.encodeGroups(src.data(), out.empty() ? nullptr : out.data(), groups);
+      ASSERT_EQ(out, expected) << "groups=" << groups << " offset=" << offset;
+    }
+  }
+}
+
+TYPED_TEST(KernelTest, CodecTableCases) {
+  const Bytes twelve = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  struct EncodeCase {
+    Bytes input;
+    std::int32_t breakposition;
+    std::string breakString;
+    std::string expected;
+  };
+  const EncodeCase encodeCases[] = {
+      {B("A"), 0, "", "QQ=="},
+      {B("AB"), 0, "", "QUI="},
+      {B("ABC"), 0, "", "QUJD"},
+      {twelve, 4, "|", "AAEC|AwQF|BgcI|CQoL|"},
+      {twelve, 5, "|", "AAECAwQF|BgcICQoL|"},
+      {twelve, 9, "|", "AAECAwQFBgcI|CQoL"},
+      {twelve, -4, "|", "AAECAwQFBgcICQoL"},
+      {Bytes{0xFB, 0xFF}, 0, "", "+/8="},
+  };
+  for (const auto& c : encodeCases) {
+    const Encoded got = EncodeWith<TypeParam>(c.input, 0, c.breakposition, B(c.breakString));
+    EXPECT_EQ(std::string(got.bytes.begin(), got.bytes.end()), c.expected);
+  }
+  struct DecodeCase {
+    std::string text;
+    Bytes expected;
+  };
+  const DecodeCase decodeCases[] = {
+      {"QQ==", B("A")},          {"Q", {}},
+      {"QUI", B("AB")},          {"QUJD\r\nRA==", B("ABCD")},
+      {"QQ==QUJD", B("A")},      {"=QUJD", B("ABC")},
+      {"Q=UJD", B("ABC")},       {"QU=JD", B("A")},
+      {"QUJ=D", B("AB")},        {"QQ\r\n==", B("A")},
+      {"QR==", B("A")},          {"Q-_B", Bytes{0x40}},
+      {"Q\x80UJD", B("ABC")},
+  };
+  for (const auto& c : decodeCases) {
+    const Encoded got = DecodeWith<TypeParam>(B(c.text), 0);
+    EXPECT_EQ(Bytes(got.bytes.begin(), got.bytes.begin() + got.count), c.expected) << c.text;
+  }
+}
+
+TYPED_TEST(KernelTest, EveryLengthAndOffsetMatchesScalar) {
+  std::mt19937 random(2);
+  const Bytes crlf = B("\r\n");
+  for (const std::size_t n : BoundaryLengths()) {
+    const Bytes input = RandomBytes(random, n);
+    const std::size_t offsets = n <= 200 ? 32 : 4;
+    for (std::size_t offset = 0; offset < offsets; ++offset) {
+      ExpectSameAsScalar<TypeParam>(input, offset, 0, {});
+      ExpectSameAsScalar<TypeParam>(input, offset, 76, crlf);
+    }
+  }
+}
+
+TYPED_TEST(KernelTest, LargeInputsMatchScalar) {
+  std::mt19937 random(3);
+  for (const std::size_t n : {std::size_t{100000}, std::size_t{(1u << 20) + 5}}) {
+    const Bytes input = RandomBytes(random, n);
+    ExpectSameAsScalar<TypeParam>(input, 0, 0, {});
+    ExpectSameAsScalar<TypeParam>(input, 1, 76, B("\r\n"));
+  }
+}
+
+// Each byte class the decoder tells apart, at every position of a clean and
+// of a line-broken text.
+TYPED_TEST(KernelTest, EveryPositionTakesEachByteClass) {
+  const unsigned char classes[] = {'Q', '=', '\r', '\n', ' ', '-', '_', 0x80, 0xFF, 0x00};
+  std::mt19937 random(4);
+  const Bytes data = RandomBytes(random, 114);
+  const Bytes texts[] = {EncodeWith<ScalarTable>(data, 0, 0, {}).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes};
+  for (const Bytes& text : texts) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      for (const unsigned char byte : classes) {
+        Bytes changed = text;
+        changed[at] = byte;
+        ASSERT_EQ(DecodeWith<TypeParam>(changed, 0), DecodeWith<ScalarTable>(changed, 0))
+            << "position " << at << " byte " << int{byte};
+      }
+    }
+  }
+}
+
+TYPED_TEST(KernelTest, LineBrokenTextsMatchScalar) {
+  const std::string breakStrings[] = {"\r\n", "\n", "|", " \t", "=", "==", std::string("\r\n-_\xFF\0", 6)};
+  std::mt19937 random(5);
+  for (std::int32_t breakposition = 1; breakposition <= 80; ++breakposition) {
+    for (const std::string& breakString : breakStrings) {
+      const Bytes input = RandomBytes(random, random() % 700);
+      ExpectSameAsScalar<TypeParam>(input, random() % 4, breakposition, B(breakString));
+    }
+  }
+}
+
+// Text of runs of characters with stray bytes and some "=" in between.
+TYPED_TEST(KernelTest, TextsWithStrayBytesMatchScalar) {
+  const std::string stray = std::string("\r\n \t-_=\x80\xFF:", 10) + std::string(1, '\0');
+  std::mt19937 random(6);
+  for (int round = 0; round < 400; ++round) {
+    const unsigned strayPerMille = random() % 400;
+    const unsigned paddingPerMille = round % 4 == 0 ? 0 : random() % 20;
+    Bytes text(random() % 3000);
+    for (auto& byte : text) {
+      const unsigned roll = random() % 1000;
+      if (roll < paddingPerMille) byte = '=';
+      else if (roll < paddingPerMille + strayPerMille) byte = static_cast<unsigned char>(stray[random() % stray.size()]);
+      else byte = static_cast<unsigned char>(Base64Alphabet[random() % 64]);
+    }
+    ExpectDecodeSameAsScalar<TypeParam>(text, "stray bytes");
+  }
+}
+
+struct CheckpointLog {
+  std::vector<std::int32_t> positions;
+  std::size_t cancelAt = 0;  // 0: never cancel
+  static bool Record(void* context, std::int32_t position) {
+    auto* log = static_cast<CheckpointLog*>(context);
+    log->positions.push_back(position);
+    return log->cancelAt != 0 && log->positions.size() == log->cancelAt;
+  }
+};
+
+template <typename Entry>
+std::vector<std::int32_t> DecodeCheckpoints(const Bytes& text, std::size_t cancelAt,
+                                            base64::Base64RunResult* result) {
+  CheckpointLog log;
+  log.cancelAt = cancelAt;
+  Bytes out(text.size());
+  *result = Entry::Decode(text.data(), out.data(), static_cast<std::int32_t>(text.size()),
+                          {&CheckpointLog::Record, &log});
+  return log.positions;
+}
+
+template <typename Entry>
+std::vector<std::int32_t> EncodeCheckpoints(const Bytes& input, std::int32_t breakposition,
+                                            const Bytes& breakString,
+                                            base64::Base64RunResult* result) {
+  CheckpointLog log;
+  const auto n = static_cast<std::int32_t>(input.size());
+  const auto L = static_cast<std::int32_t>(breakString.size());
+  Bytes out(static_cast<std::size_t>(Base64EncodedLength(n, breakposition, L)));
+  *result = Entry::Encode(input.data(), out.data(), n, breakposition, breakString.data(), L,
+                          {&CheckpointLog::Record, &log});
+  return log.positions;
+}
+
+TYPED_TEST(KernelTest, CheckpointsFallWhereScalarPutsThem) {
+  std::mt19937 random(7);
+  const Bytes data = RandomBytes(random, 60000);
+  Bytes stray = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  for (std::size_t at = 0; at < stray.size(); at += 1 + random() % 40) stray[at] = '\n';
+  const Bytes texts[] = {EncodeWith<ScalarTable>(data, 0, 0, {}).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes, stray};
+  for (const Bytes& text : texts) {
+    base64::Base64RunResult got, expected;
+    ASSERT_EQ(DecodeCheckpoints<TypeParam>(text, 0, &got),
+              DecodeCheckpoints<ScalarTable>(text, 0, &expected));
+    EXPECT_EQ(got.count, expected.count);
+    ASSERT_EQ(DecodeCheckpoints<TypeParam>(text, 3, &got).size(), 3u);
+    EXPECT_TRUE(got.canceled);
+    EXPECT_EQ(got.count, 0);
+  }
+  for (const std::int32_t breakposition : {0, 76, 5}) {
+    base64::Base64RunResult got, expected;
+    ASSERT_EQ(EncodeCheckpoints<TypeParam>(data, breakposition, B("\r\n"), &got),
+              EncodeCheckpoints<ScalarTable>(data, breakposition, B("\r\n"), &expected));
+    EXPECT_EQ(got.count, expected.count);
+  }
+}
+
+}  // namespace
+}  // namespace zrk::testing

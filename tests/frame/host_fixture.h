@@ -1,0 +1,41 @@
+// A test fixture that puts the plug-in objects of this test program in
+// front of a freshly reset host stand-in, with diagnostics captured.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "debug_capture.h"
+#include "entry_table.h"
+#include "frame/entry_points.h"
+#include "frame/globals.h"
+#include "host_settings.h"
+#include "registry.h"
+#include "services.h"
+
+class HostFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zrkhost::InstallAllServices();
+    zrkhost::ResetHostSettings();
+    zrkhost::ClearMissing();
+    zrkhost::ClearRegistrations();
+    zrkhost::ResetLookupCounts();
+    zrk::ClearEntryPointCache();
+    gHostResolver = &zrkhost::HostResolve;
+    gHostVersion = 0.0;
+    gDebugging = false;
+    zrkhost::StartDebugCapture();
+  }
+
+  void TearDown() override {
+    zrkhost::StopDebugCapture();
+    zrkhost::ClearMissing();
+    zrkhost::InstallAllServices();
+    zrk::ClearEntryPointCache();
+    gDebugging = false;
+  }
+
+  static std::vector<std::string> Lines() { return zrkhost::TakeDebugLines(); }
+};

@@ -27,6 +27,15 @@ struct Block {
   std::size_t size;
 };
 
+// memcpy with a count of 0 may get the fuzzer's null data.
+void CopyBytes(unsigned char* to, const unsigned char* from, std::size_t count) {
+  if (count > 0) std::memcpy(to, from, count);
+}
+
+bool SameBytes(const unsigned char* a, const unsigned char* b, std::size_t count) {
+  return count == 0 || std::memcmp(a, b, count) == 0;
+}
+
 void Check(bool ok) {
   if (!ok) std::abort();
 }
@@ -71,12 +80,12 @@ bool CountCheckpoint(void* context, std::int32_t position) {
 void CheckDecoder(const unsigned char* data, std::size_t size) {
   const auto n = static_cast<std::int32_t>(size);
   Block text(size);
-  std::memcpy(text.bytes.get(), data, size);
+  CopyBytes(text.bytes.get(), data, size);
   Block out(3 * size / 4);
   const std::int32_t written = Base64DecodeBuffer(text.bytes.get(), out.bytes.get(), n);
   const std::vector<unsigned char> model = ModelDecode(data, size);
   Check(written == static_cast<std::int32_t>(model.size()));
-  Check(std::memcmp(out.bytes.get(), model.data(), model.size()) == 0);
+  Check(SameBytes(out.bytes.get(), model.data(), model.size()));
 
   int checkpoints = 0;
   Block again(3 * size / 4);
@@ -88,7 +97,7 @@ void CheckDecoder(const unsigned char* data, std::size_t size) {
 
   // URL form: a work copy with room for n + 3.
   Block work(size + 3);
-  std::memcpy(work.bytes.get(), data, size);
+  CopyBytes(work.bytes.get(), data, size);
   const std::int32_t padded = Base64FromURLForm(work.bytes.get(), n);
   Check(padded >= n && padded <= n + 3 && padded % 4 == 0);
   Block urlOut(3 * static_cast<std::size_t>(padded) / 4);
@@ -96,16 +105,16 @@ void CheckDecoder(const unsigned char* data, std::size_t size) {
   const std::vector<unsigned char> urlModel =
       ModelDecode(work.bytes.get(), static_cast<std::size_t>(padded));
   Check(urlWritten == static_cast<std::int32_t>(urlModel.size()));
-  Check(std::memcmp(urlOut.bytes.get(), urlModel.data(), urlModel.size()) == 0);
+  Check(SameBytes(urlOut.bytes.get(), urlModel.data(), urlModel.size()));
 }
 
 void CheckEncoder(const unsigned char* data, std::size_t size, std::int32_t breakposition,
                   const unsigned char* breakBytes, std::int32_t L) {
   const auto n = static_cast<std::int32_t>(size);
   Block source(size);
-  std::memcpy(source.bytes.get(), data, size);
+  CopyBytes(source.bytes.get(), data, size);
   Block breakString(static_cast<std::size_t>(L));
-  std::memcpy(breakString.bytes.get(), breakBytes, static_cast<std::size_t>(L));
+  CopyBytes(breakString.bytes.get(), breakBytes, static_cast<std::size_t>(L));
 
   const auto length = static_cast<std::size_t>(Base64EncodedLength(n, breakposition, L));
   Block encoded(length);
@@ -150,7 +159,7 @@ void CheckEncoder(const unsigned char* data, std::size_t size, std::int32_t brea
     Block decoded(3 * length / 4);
     const std::int32_t back =
         Base64DecodeBuffer(encoded.bytes.get(), decoded.bytes.get(), written);
-    Check(back == n && std::memcmp(decoded.bytes.get(), data, size) == 0);
+    Check(back == n && SameBytes(decoded.bytes.get(), data, size));
   }
 }
 

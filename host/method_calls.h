@@ -50,6 +50,11 @@ struct CallResult {
   std::optional<std::string> bytes;  // nullopt: the method returned nil
   std::uint32_t encoding = 0;        // of a non-nil result
   std::vector<CallValue> byRefValues;  // by-reference parameters after the call
+  // For the reference checks: the count of every string argument right
+  // after the call (1 when the plug-in gave back all it took), and of the
+  // result once the host took it over (1: held once, by the host).
+  std::vector<int> argumentRefsAfter;
+  int resultRefs = 0;
 };
 
 // Calls `method`: the name of a global method ("EncodeBase64ZRK"), or
@@ -60,6 +65,10 @@ struct CallResult {
 // not registered or the arguments do not fit.
 bool CallMethod(const std::string& method, HostInstance instance, const std::vector<CallValue>& arguments,
                 CallResult& result, std::string& error);
+
+// An integer as the host language writes it: decimal, or &h (hex), &o
+// (octal), &b (binary) digits; 32-bit, unsigned forms wrap. False when not.
+bool ParseIntegerLiteral(const std::string& text, std::int32_t& value);
 
 // The declaration of `method` as registered, for the CLI's argument parsing.
 std::optional<Declaration> FindDeclaration(const std::string& method, std::string& error);

@@ -235,6 +235,7 @@ void ClearRegistrations() {
   TheRegistry().classes.clear();
   TheRegistry().modules.clear();
   TheRegistry().methods.clear();
+  TheRegistry().nextEventId = 1;
 }
 
 std::vector<ClassRegistration> RegisteredClasses() {

@@ -80,7 +80,8 @@ struct ModuleRegistration {
 
 // Puts the three registration entry points into the entry table.
 void InstallRegistry();
-// Forgets every registration (tests that load the plug-in again).
+// Forgets every registration (tests that load the plug-in again); event
+// identifiers start at 1 again.
 void ClearRegistrations();
 
 std::vector<ClassRegistration> RegisteredClasses();

@@ -4,6 +4,8 @@
 #include "registry.h"
 #include "instances.h"
 #include "yield.h"
+#include "strings_service.h"
+#include "exceptions.h"
 
 namespace zrkhost {
 
@@ -13,6 +15,8 @@ void InstallAllServices() {
   InstallRegistry();
   InstallInstances();
   InstallYield();
+  InstallStrings();
+  InstallExceptions();
 }
 
 }  // namespace zrkhost

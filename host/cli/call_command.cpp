@@ -8,7 +8,6 @@
 // yields) to standard error as they come, then the result's size and
 // encoding; --yield sets the instance's Yield property first.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -72,23 +71,6 @@ bool StringArgument(const std::string& text, std::string& bytes, std::string& er
   return true;
 }
 
-// Decimal, or the host language's &h (hex), &o (octal), &b (binary).
-bool IntegerArgument(const std::string& text, std::int32_t& value) {
-  int base = 10;
-  std::string digits = text;
-  if (text.size() > 2 && text[0] == '&') {
-    const char kind = static_cast<char>(text[1] | 0x20);
-    base = kind == 'h' ? 16 : kind == 'o' ? 8 : kind == 'b' ? 2 : 0;
-    digits = text.substr(2);
-  }
-  if (base == 0 || digits.empty()) return false;
-  char* end = nullptr;
-  const long long parsed = std::strtoll(digits.c_str(), &end, base);
-  if (end == nullptr || *end != '\0' || parsed < INT32_MIN || parsed > UINT32_MAX) return false;
-  value = static_cast<std::int32_t>(static_cast<std::uint32_t>(parsed));
-  return true;
-}
-
 bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
                    std::string& error) {
   if (texts.size() > declaration.parameters.size()) {
@@ -99,7 +81,7 @@ bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::
     const DeclaredParameter& parameter = declaration.parameters[i];
     if (parameter.type == DeclaredParameter::Type::kInteger) {
       std::int32_t value = 0;
-      if (!IntegerArgument(texts[i], value)) {
+      if (!ParseIntegerLiteral(texts[i], value)) {
         error = parameter.name + " needs an integer, not \"" + texts[i] + "\"";
         return false;
       }

@@ -43,8 +43,9 @@ std::int64_t Base64DecodeBound(std::int32_t n);
 // Encodes n source bytes into dst and returns the bytes written (0 for
 // n <= 0). With L > 0 and breakposition > 0 the L bytes of breakBytes are
 // copied after every complete line, the last one included; a short last line
-// gets none. dst must hold Base64EncodedLength(n, breakposition, L) bytes,
-// which must not exceed 2^31 - 1. No terminating zero.
+// gets none. A null breakBytes counts as L = 0 (size dst for L = 0 then).
+// dst must hold Base64EncodedLength(n, breakposition, L) bytes, which must
+// not exceed 2^31 - 1. No terminating zero.
 std::int32_t Base64EncodeBuffer(const unsigned char* src, unsigned char* dst, std::int32_t n,
                                 std::int32_t breakposition, const unsigned char* breakBytes,
                                 std::int32_t L);

@@ -95,30 +95,28 @@ TEST(Base64Checkpoints, EncoderOfOneGroupChecksOnceAtZero) {
   EXPECT_TRUE(none.positions.empty());
 }
 
-TEST(Base64Checkpoints, DecoderOfCleanText) {
-  const Bytes text = Encode(RandomBytes(3075), 0, {});  // 4100 characters
-  ASSERT_EQ(text.size(), 4100u);
-  Recorder recorder;
-  const CheckedRun run = DecodeChecked(text, recorder);
-  EXPECT_EQ(Head(run), Decode(text));
-  EXPECT_EQ(recorder.positions, (std::vector<std::int32_t>{0, 4096}));
-}
-
-TEST(Base64Checkpoints, DecoderOfTextAtAMultipleEndsWithoutACheckpointThere) {
-  const Bytes text = Encode(RandomBytes(3072), 0, {});  // 4096 characters
-  Recorder recorder;
-  DecodeChecked(text, recorder);
-  EXPECT_EQ(recorder.positions, (std::vector<std::int32_t>{0}));
-}
-
-// Line breaks shift the group starts, so 8192 and 12288 are never one.
-TEST(Base64Checkpoints, DecoderOfBrokenLinesMissesShiftedMultiples) {
-  const Bytes text = Encode(RandomBytes(200 * 57), 76, ToBytes("\r\n"));
-  ASSERT_EQ(text.size(), 15600u);
-  Recorder recorder;
-  const CheckedRun run = DecodeChecked(text, recorder);
-  EXPECT_EQ(Head(run), Decode(text));
-  EXPECT_EQ(recorder.positions, (std::vector<std::int32_t>{0, 4096}));
+// Line breaks shift the group starts: in 200 lines of 76 characters and
+// CR LF, 8192 and 12288 are never one.
+TEST(Base64Checkpoints, DecoderAtGroupStartsThatAreMultiples) {
+  struct Case {
+    const char* what;
+    Bytes text;
+    std::vector<std::int32_t> expected;
+  };
+  const Case cases[] = {
+      {"4100 clean characters", Encode(RandomBytes(3075), 0, {}), {0, 4096}},
+      {"4096 clean characters end before 4096", Encode(RandomBytes(3072), 0, {}), {0}},
+      {"200 broken lines", Encode(RandomBytes(200 * 57), 76, ToBytes("\r\n")), {0, 4096}},
+  };
+  ASSERT_EQ(cases[0].text.size(), 4100u);
+  ASSERT_EQ(cases[2].text.size(), 15600u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder recorder;
+    const CheckedRun run = DecodeChecked(c.text, recorder);
+    EXPECT_EQ(Head(run), Decode(c.text));
+    EXPECT_EQ(recorder.positions, c.expected);
+  }
 }
 
 TEST(Base64Checkpoints, DecoderStopsCheckingAtPadding) {

@@ -31,14 +31,14 @@ inline bool Supported(const base64::Kernels& kernels) {
 template <const base64::Kernels& table>
 struct TableUnderTest {
   static const base64::Kernels* Kernels() { return Supported(table) ? &table : nullptr; }
-  static base64::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
+  static ::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
                                         std::int32_t n, std::int32_t breakposition,
                                         const unsigned char* breakBytes, std::int32_t L,
-                                        base64::Base64Checkpoint checkpoint = {}) {
+                                        ::Base64Checkpoint checkpoint = {}) {
     return base64::EncodeRun(table, src, dst, n, breakposition, breakBytes, L, checkpoint);
   }
-  static base64::Base64RunResult Decode(const unsigned char* text, unsigned char* dst,
-                                        std::int32_t n, base64::Base64Checkpoint checkpoint = {}) {
+  static ::Base64RunResult Decode(const unsigned char* text, unsigned char* dst,
+                                        std::int32_t n, ::Base64Checkpoint checkpoint = {}) {
     return base64::DecodeRun(table, text, dst, n, checkpoint);
   }
 };
@@ -50,14 +50,14 @@ using Avx2Table = TableUnderTest<base64::kAvx2Kernels>;
 // The public functions, with whatever table the dispatcher chose.
 struct DispatchedEntry {
   static const base64::Kernels* Kernels() { return &base64::ActiveKernels(); }
-  static base64::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
+  static ::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
                                         std::int32_t n, std::int32_t breakposition,
                                         const unsigned char* breakBytes, std::int32_t L,
-                                        base64::Base64Checkpoint checkpoint = {}) {
+                                        ::Base64Checkpoint checkpoint = {}) {
     return Base64EncodeWithCheckpoints(src, dst, n, breakposition, breakBytes, L, checkpoint);
   }
-  static base64::Base64RunResult Decode(const unsigned char* text, unsigned char* dst,
-                                        std::int32_t n, base64::Base64Checkpoint checkpoint = {}) {
+  static ::Base64RunResult Decode(const unsigned char* text, unsigned char* dst,
+                                        std::int32_t n, ::Base64Checkpoint checkpoint = {}) {
     return Base64DecodeWithCheckpoints(text, dst, n, checkpoint);
   }
 };

@@ -245,7 +245,7 @@ struct CheckpointLog {
 
 template <typename Entry>
 std::vector<std::int32_t> DecodeCheckpoints(const Bytes& text, std::size_t cancelAt,
-                                            base64::Base64RunResult* result) {
+                                            ::Base64RunResult* result) {
   CheckpointLog log;
   log.cancelAt = cancelAt;
   Bytes out(text.size());
@@ -257,7 +257,7 @@ std::vector<std::int32_t> DecodeCheckpoints(const Bytes& text, std::size_t cance
 template <typename Entry>
 std::vector<std::int32_t> EncodeCheckpoints(const Bytes& input, std::int32_t breakposition,
                                             const Bytes& breakString,
-                                            base64::Base64RunResult* result) {
+                                            ::Base64RunResult* result) {
   CheckpointLog log;
   const auto n = static_cast<std::int32_t>(input.size());
   const auto L = static_cast<std::int32_t>(breakString.size());
@@ -276,7 +276,7 @@ TYPED_TEST(KernelTest, CheckpointsFallWhereScalarPutsThem) {
                          EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
                          EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes, stray};
   for (const Bytes& text : texts) {
-    base64::Base64RunResult got, expected;
+    ::Base64RunResult got, expected;
     ASSERT_EQ(DecodeCheckpoints<TypeParam>(text, 0, &got),
               DecodeCheckpoints<ScalarTable>(text, 0, &expected));
     EXPECT_EQ(got.count, expected.count);
@@ -285,7 +285,7 @@ TYPED_TEST(KernelTest, CheckpointsFallWhereScalarPutsThem) {
     EXPECT_EQ(got.count, 0);
   }
   for (const std::int32_t breakposition : {0, 76, 5}) {
-    base64::Base64RunResult got, expected;
+    ::Base64RunResult got, expected;
     ASSERT_EQ(EncodeCheckpoints<TypeParam>(data, breakposition, B("\r\n"), &got),
               EncodeCheckpoints<ScalarTable>(data, breakposition, B("\r\n"), &expected));
     EXPECT_EQ(got.count, expected.count);

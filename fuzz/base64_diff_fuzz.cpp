@@ -1,0 +1,94 @@
+// Differential libFuzzer target: every kernel table this CPU can run must
+// give exactly the scalar reference's output, count and checkpoint
+// positions. Buffers are exact-size heap blocks, so the sanitizers catch a
+// kernel that reads or writes past an end. Any deviation aborts.
+// Input layout: 1 byte breakposition (0..127), 1 byte break length (0..7),
+// the break string, then the data, used both as bytes to encode and as
+// text to decode.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "base64/base64_codec.h"
+#include "base64/base64_dispatch.h"
+#include "base64/base64_kernels.h"
+#include "base64/base64_scalar.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using zrk::base64::Kernels;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+struct Outcome {
+  Bytes out;
+  std::int32_t count = 0;
+  std::vector<std::int32_t> checkpoints;
+  bool operator==(const Outcome& o) const {
+    return out == o.out && count == o.count && checkpoints == o.checkpoints;
+  }
+};
+
+bool Record(void* context, std::int32_t position) {
+  static_cast<std::vector<std::int32_t>*>(context)->push_back(position);
+  return false;
+}
+
+// A copy in a heap block that ends where the bytes end.
+Bytes Exact(const unsigned char* data, std::size_t size) { return Bytes(data, data + size); }
+
+Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakposition,
+               const Bytes& breakString) {
+  const auto n = static_cast<std::int32_t>(input.size());
+  const auto L = static_cast<std::int32_t>(breakString.size());
+  Outcome o;
+  o.out.assign(static_cast<std::size_t>(Base64EncodedLength(n, breakposition, L)), 0);
+  o.count = zrk::base64::EncodeRun(kernels, input.empty() ? nullptr : input.data(),
+                                   o.out.empty() ? nullptr : o.out.data(), n, breakposition,
+                                   breakString.empty() ? nullptr : breakString.data(), L,
+                                   {&Record, &o.checkpoints})
+                .count;
+  return o;
+}
+
+// The destination is floor(3n / 4) bytes, filled first so that a byte
+// written past the count shows in the comparison.
+Outcome Decode(const Kernels& kernels, const Bytes& text) {
+  Outcome o;
+  o.out.assign(text.size() * 3 / 4, 0xA5);
+  o.count = zrk::base64::DecodeRun(kernels, text.empty() ? nullptr : text.data(),
+                                   o.out.empty() ? nullptr : o.out.data(),
+                                   static_cast<std::int32_t>(text.size()),
+                                   {&Record, &o.checkpoints})
+                .count;
+  return o;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::int32_t breakposition = data[0] & 0x7F;
+  const std::size_t breakLength = data[1] & 0x07;
+  if (size < 2 + breakLength) return 0;
+  const Bytes breakString = Exact(data + 2, breakLength);
+  const Bytes payload = Exact(data + 2 + breakLength, size - 2 - breakLength);
+
+  const Kernels& scalar = zrk::base64::kScalarKernels;
+  const Outcome encoded = Encode(scalar, payload, breakposition, breakString);
+  const Outcome decoded = Decode(scalar, payload);
+  const Outcome roundTrip = Decode(scalar, encoded.out);
+  const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
+  for (int k = 0; k < list.count; ++k) {
+    const Kernels& kernels = *list.tables[k];
+    Check(Encode(kernels, payload, breakposition, breakString) == encoded);
+    Check(Decode(kernels, payload) == decoded);
+    Check(Decode(kernels, encoded.out) == roundTrip);
+  }
+  return 0;
+}

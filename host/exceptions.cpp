@@ -1,0 +1,249 @@
+#include "exceptions.h"
+
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <type_traits>
+
+#include "entry_table.h"
+#include "frame/entry_point_types.h"
+#include "string_store.h"
+#include "strings_service.h"
+
+namespace zrkhost {
+namespace {
+
+constexpr const char* kKnownClasses[] = {
+    "RuntimeException",     "OutOfMemoryException", "OutOfBoundsException",
+    "IllegalCastException", "NilObjectException",   "UnsupportedOperationException",
+};
+
+constexpr std::uint32_t kObjectTag = 0x4F424A31;  // "OBJ1"
+
+struct HostObject {
+  std::uint32_t tag = kObjectTag;
+  std::string className;
+  int refCount = 1;
+  int pluginRefs = 1;
+  REALstring message = nullptr;  // held with a host reference
+  bool messageSet = false;
+  std::int32_t errorNumber = 0;
+  bool errorNumberSet = false;
+  std::string errorNumberSetter;
+};
+
+struct ObjectState {
+  std::mutex mutex;
+  std::set<HostObject*> live;
+  std::set<std::string> refused;
+  std::vector<RaisedException> raised;
+  std::vector<HostObject*> pending;  // raised objects the host holds
+  std::vector<std::string> faults;
+};
+
+ObjectState& Objects() {
+  static ObjectState state;
+  return state;
+}
+
+using Lock = std::lock_guard<std::mutex>;
+
+constexpr RBBoolean kTrue = 0x5A5A0001u;
+constexpr RBBoolean kFalse = 0x5A5A0000u;
+
+HostObject* FindObject(ObjectState& state, REALobject object) {
+  auto* found = reinterpret_cast<HostObject*>(object);
+  return state.live.count(found) != 0 ? found : nullptr;
+}
+
+// Frees the object at zero; its message reference goes back to the host's
+// strings outside this lock's concerns (strings have their own lock).
+void DropObject(ObjectState& state, HostObject* object) {
+  if (--object->refCount > 0) return;
+  state.live.erase(object);
+  if (object->message != nullptr) DropHostReference(object->message);
+  object->tag = 0;
+  delete object;
+}
+
+bool IsKnownClass(const char* name) {
+  for (const char* known : kKnownClasses) {
+    if (std::strcmp(known, name) == 0) return true;
+  }
+  return false;
+}
+
+extern "C" REALobject HostNewInstance(const char* className) {
+  if (className == nullptr || !IsKnownClass(className)) return nullptr;
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  if (state.refused.count(className) != 0) return nullptr;
+  auto* object = new HostObject;
+  object->className = className;
+  state.live.insert(object);
+  return reinterpret_cast<REALobject>(object);
+}
+
+extern "C" RBBoolean HostSetPropValueString(REALobject object, const char* property, REALstring value) {
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  HostObject* found = FindObject(state, object);
+  if (found == nullptr) {
+    state.faults.push_back("REALSetPropValueString on an object that is not alive");
+    return kFalse;
+  }
+  if (property == nullptr || std::strcmp(property, "Message") != 0) return kFalse;
+  if (value != nullptr && !IsLiveString(value)) {
+    state.faults.push_back("REALSetPropValueString with a string that is not alive");
+    return kFalse;
+  }
+  // The object keeps the string under a reference of the host's own.
+  if (value != nullptr) TakeHostReference(value);
+  if (found->message != nullptr) DropHostReference(found->message);
+  found->message = value;
+  found->messageSet = true;
+  return kTrue;
+}
+
+RBBoolean SetInteger(REALobject object, const char* property, std::int32_t value, const char* setter) {
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  HostObject* found = FindObject(state, object);
+  if (found == nullptr) {
+    state.faults.push_back(std::string(setter) + " on an object that is not alive");
+    return kFalse;
+  }
+  if (property == nullptr || std::strcmp(property, "ErrorNumber") != 0) return kFalse;
+  found->errorNumber = value;
+  found->errorNumberSet = true;
+  found->errorNumberSetter = setter;
+  return kTrue;
+}
+
+extern "C" RBBoolean HostSetPropValueInteger(REALobject object, const char* property, std::int32_t value) {
+  return SetInteger(object, property, value, "REALSetPropValueInteger");
+}
+
+extern "C" RBBoolean HostSetPropValueInt(REALobject object, const char* property, std::int32_t value) {
+  return SetInteger(object, property, value, "REALSetPropValueInt");
+}
+
+extern "C" void HostRaiseException(REALobject object) {
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  HostObject* found = FindObject(state, object);
+  if (found == nullptr) {
+    state.faults.push_back("RuntimeRaiseException with an object that is not alive");
+    return;
+  }
+  RaisedException raised;
+  raised.className = found->className;
+  raised.messageSet = found->messageSet;
+  if (found->message != nullptr) {
+    raised.message = StringBytes(found->message);
+    raised.messageEncoding = StringEncoding(found->message);
+  }
+  raised.errorNumber = found->errorNumber;
+  raised.errorNumberSet = found->errorNumberSet;
+  raised.errorNumberSetter = found->errorNumberSetter;
+  state.raised.push_back(raised);
+  // The pending exception is the host's: one reference of its own.
+  ++found->refCount;
+  state.pending.push_back(found);
+}
+
+extern "C" void HostUnlockObject(REALobject object) {
+  if (object == nullptr) return;
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  HostObject* found = FindObject(state, object);
+  if (found == nullptr) {
+    state.faults.push_back("REALUnlockObject of an object that is not alive");
+    return;
+  }
+  if (found->pluginRefs <= 0) {
+    state.faults.push_back("REALUnlockObject of a " + found->className + " the plug-in does not hold");
+    return;
+  }
+  --found->pluginRefs;
+  DropObject(state, found);
+}
+
+static_assert(std::is_same_v<decltype(&HostNewInstance), PluginNewInstanceProc>);
+static_assert(std::is_same_v<decltype(&HostSetPropValueString), REALSetPropValueStringProc>);
+static_assert(std::is_same_v<decltype(&HostSetPropValueInteger), REALSetPropValueIntegerProc>);
+static_assert(std::is_same_v<decltype(&HostSetPropValueInt), REALSetPropValueIntegerProc>);
+static_assert(std::is_same_v<decltype(&HostRaiseException), RuntimeRaiseExceptionProc>);
+static_assert(std::is_same_v<decltype(&HostUnlockObject), REALUnlockObjectProc>);
+
+void DropPending(ObjectState& state) {
+  for (HostObject* object : state.pending) {
+    if (state.live.count(object) != 0) DropObject(state, object);
+  }
+  state.pending.clear();
+}
+
+}  // namespace
+
+std::vector<RaisedException> RaisedExceptions() {
+  Lock lock(Objects().mutex);
+  return Objects().raised;
+}
+
+void ClearRaisedExceptions() {
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  state.raised.clear();
+  DropPending(state);
+}
+
+void RefuseClass(const std::string& className, bool refuse) {
+  Lock lock(Objects().mutex);
+  if (refuse) {
+    Objects().refused.insert(className);
+  } else {
+    Objects().refused.erase(className);
+  }
+}
+
+int LiveObjects() {
+  Lock lock(Objects().mutex);
+  return static_cast<int>(Objects().live.size());
+}
+
+int PluginObjectReferences() {
+  Lock lock(Objects().mutex);
+  int total = 0;
+  for (const HostObject* object : Objects().live) total += object->pluginRefs;
+  return total;
+}
+
+std::vector<std::string> ObjectFaults() {
+  Lock lock(Objects().mutex);
+  return Objects().faults;
+}
+
+void ResetExceptions() {
+  ObjectState& state = Objects();
+  Lock lock(state.mutex);
+  for (HostObject* object : state.live) {
+    if (object->message != nullptr) DropHostReference(object->message);
+    delete object;
+  }
+  state.live.clear();
+  state.pending.clear();
+  state.raised.clear();
+  state.refused.clear();
+  state.faults.clear();
+}
+
+void InstallExceptions() {
+  AddEntryPoint("PluginNewInstance", reinterpret_cast<void*>(&HostNewInstance));
+  AddEntryPoint("REALSetPropValueString", reinterpret_cast<void*>(&HostSetPropValueString));
+  AddEntryPoint("REALSetPropValueInteger", reinterpret_cast<void*>(&HostSetPropValueInteger));
+  AddEntryPoint("REALSetPropValueInt", reinterpret_cast<void*>(&HostSetPropValueInt));
+  AddEntryPoint("RuntimeRaiseException", reinterpret_cast<void*>(&HostRaiseException));
+  AddEntryPoint("REALUnlockObject", reinterpret_cast<void*>(&HostUnlockObject));
+}
+
+}  // namespace zrkhost

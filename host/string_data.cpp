@@ -1,0 +1,82 @@
+// "PluginGetStringData" and "PluginDisposeStringData": a string's text in
+// an asked-for encoding, in a record the plug-in provides. The host's data
+// stays allocated until the record is disposed; the ledger counts records
+// still open.
+#include <cstring>
+#include <type_traits>
+
+#include "encodings.h"
+#include "entry_table.h"
+#include "frame/entry_point_types.h"
+#include "string_store.h"
+
+namespace zrkhost {
+namespace {
+
+using Lock = std::lock_guard<std::mutex>;
+
+// The upper bytes carry noise on purpose: only the low byte counts.
+constexpr RBBoolean kTrue = 0x7F3E0001u;
+constexpr RBBoolean kFalse = 0x7F3E0000u;
+
+extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  if (record == nullptr || state.stringDataFails) return kFalse;
+  std::string source;
+  std::uint32_t sourceEncoding = encoding;  // a null string is empty in any encoding
+  std::uint32_t serial = 0;
+  if (text != nullptr) {
+    HostString* string = FindLive(state, text);
+    if (string == nullptr) {
+      state.faults.push_back("PluginGetStringData on a string that is not alive");
+      return kFalse;
+    }
+    source = TextOf(string);
+    sourceEncoding = string->encoding;
+    serial = string->serial;
+  }
+  const auto converted = ConvertText(source, sourceEncoding, encoding);
+  if (!converted) return kFalse;
+
+  // One byte more than the text: a zero, or on request a non-zero byte
+  // that a reader must not take for part of the text.
+  char* data = new char[converted->size() + 1];
+  std::memcpy(data, converted->data(), converted->size());
+  data[converted->size()] = state.stringDataUnterminated ? 'Z' : '\0';
+
+  const std::uint32_t token = state.nextToken++;
+  state.openRecords[token] = OpenRecord{data, serial};
+  record->data = data;
+  record->length = static_cast<std::int32_t>(converted->size());
+  record->hostWords[0] = token;
+  record->hostWords[1] = 0;
+  record->hostWords[2] = 0;
+  return kTrue;
+}
+
+extern "C" void HostDisposeStringData(REALstringData* record) {
+  if (record == nullptr) return;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  auto it = state.openRecords.find(record->hostWords[0]);
+  if (it == state.openRecords.end() || it->second.data != record->data) {
+    state.faults.push_back("PluginDisposeStringData of a record that is not open");
+    return;
+  }
+  delete[] it->second.data;
+  state.openRecords.erase(it);
+  *record = REALstringData{};
+}
+
+static_assert(std::is_same_v<decltype(&HostGetStringData), PluginGetStringDataProc>);
+static_assert(std::is_same_v<decltype(&HostDisposeStringData), PluginDisposeStringDataProc>);
+
+}  // namespace
+
+void InstallStringData() {
+  AddEntryPoint("PluginGetStringData", reinterpret_cast<void*>(&HostGetStringData));
+  AddEntryPoint("PluginDisposeStringData", reinterpret_cast<void*>(&HostDisposeStringData));
+}
+
+}  // namespace zrkhost

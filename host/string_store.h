@@ -1,0 +1,85 @@
+// The host stand-in's string objects and the bookkeeping the ledger reads.
+// Internal to the host's string and exception services; tests use
+// strings.h and ledger.h.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/entry_points.h"
+#include "frame/host_types.h"
+
+namespace zrkhost {
+
+// The host's string object. The plug-in reads the buffer address at offset
+// 4 (its text begins at buffer + 1 and is followed by a zero byte) and the
+// length at offset 12; the rest is the host's own. Packed to 4 so that the
+// same offsets hold on a 64-bit build (the native sanitizer builds).
+#pragma pack(push, 4)
+struct HostString {
+  std::uint32_t tag;       // kLiveTag while alive
+  char* buffer;            // null for the empty string
+#if UINTPTR_MAX == 0xFFFFFFFFu
+  std::uint32_t reserved;  // 32-bit: keeps the length at offset 12
+#endif
+  std::int32_t length;
+  std::int32_t refCount;   // every reference: the host's and the plug-in's
+  std::uint32_t encoding;
+  std::int32_t pluginRefs;  // of refCount, those the plug-in holds
+  std::uint32_t serial;     // the ledger's name for the string
+};
+#pragma pack(pop)
+
+static_assert(offsetof(HostString, buffer) == 4, "buffer address at offset 4");
+static_assert(offsetof(HostString, length) == 12, "length at offset 12");
+
+constexpr std::uint32_t kLiveTag = 0x53545231;  // "STR1"
+
+// A string-data record the host filled and the plug-in has not disposed.
+struct OpenRecord {
+  char* data;
+  std::uint32_t serial;  // of the string it was taken from
+};
+
+struct StringState {
+  std::mutex mutex;
+  std::set<HostString*> live;
+  std::uint32_t nextSerial = 1;
+  std::vector<std::string> faults;
+  std::map<std::uint32_t, OpenRecord> openRecords;  // by token in hostWords[0]
+  std::uint32_t nextToken = 1;
+  // Switches.
+  bool failAllAllocations = false;
+  int allocationsUntilFailure = 0;  // k-th from now fails; 0: off
+  bool stringDataFails = false;
+  bool stringDataUnterminated = false;
+  int throwFromBuild = 0;  // 0: off, 1: std::bad_alloc, 2: an int
+};
+
+// The one state; lock its mutex around every use.
+StringState& Strings();
+
+// Under the lock:
+HostString* FindLive(StringState& state, REALstring text);
+// A new object holding `bytes`, one reference, held by the plug-in or not.
+HostString* CreateString(StringState& state, const std::string& bytes, std::uint32_t encoding, bool forPlugin);
+// Whether the next allocation of a plug-in request is to fail.
+bool AllocationFails(StringState& state);
+// Drops one reference (frees the object at zero).
+void DropReference(StringState& state, HostString* string);
+std::string TextOf(const HostString* string);
+std::string Describe(const HostString* string);
+void FreeAll(StringState& state);
+
+// References the host itself takes and drops (an object's property).
+void TakeHostReference(REALstring text);
+void DropHostReference(REALstring text);
+
+// Puts "PluginGetStringData" and "PluginDisposeStringData" into the table.
+void InstallStringData();
+
+}  // namespace zrkhost

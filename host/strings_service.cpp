@@ -1,0 +1,232 @@
+#include "strings_service.h"
+
+#include <new>
+#include <type_traits>
+
+#include "encodings.h"
+#include "entry_table.h"
+#include "frame/entry_point_types.h"
+#include "string_store.h"
+
+namespace zrkhost {
+namespace {
+
+constexpr std::uint32_t kNoEncoding = 0x0000FFFF;
+
+using Lock = std::lock_guard<std::mutex>;
+
+void ThrowIfAsked(StringState& state) {
+  const int kind = state.throwFromBuild;
+  state.throwFromBuild = 0;
+  if (kind == 1) throw std::bad_alloc();
+  if (kind == 2) throw 42;
+}
+
+REALstring Built(StringState& state, const void* data, std::int32_t byteCount, std::uint32_t encoding) {
+  ThrowIfAsked(state);
+  if (byteCount < 0 || (data == nullptr && byteCount > 0)) return nullptr;
+  if (AllocationFails(state)) return nullptr;
+  const std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(byteCount));
+  return reinterpret_cast<REALstring>(CreateString(state, bytes, encoding, true));
+}
+
+extern "C" REALstring HostBuildString(const void* data, std::int32_t byteCount) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  return Built(state, data, byteCount, kNoEncoding);
+}
+
+extern "C" REALstring HostBuildStringWithEncoding(const void* data, std::int32_t byteCount,
+                                                  std::uint32_t encoding) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  return Built(state, data, byteCount, encoding);
+}
+
+extern "C" REALstring HostConvertString(REALstring text, std::uint32_t encoding) {
+  if (text == nullptr) return nullptr;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* source = FindLive(state, text);
+  if (source == nullptr) {
+    state.faults.push_back("REALConvertString on a string that is not alive");
+    return nullptr;
+  }
+  const auto converted = ConvertText(TextOf(source), source->encoding, encoding);
+  if (!converted || AllocationFails(state)) return nullptr;
+  return reinterpret_cast<REALstring>(CreateString(state, *converted, encoding, true));
+}
+
+extern "C" void HostSetStringEncoding(REALstring text, std::uint32_t encoding) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  if (HostString* string = FindLive(state, text)) {
+    string->encoding = encoding;
+  } else if (text != nullptr) {
+    state.faults.push_back("REALSetStringEncoding on a string that is not alive");
+  }
+}
+
+extern "C" std::uint32_t HostGetStringEncoding(REALstring text) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  if (HostString* string = FindLive(state, text)) return string->encoding;
+  if (text != nullptr) state.faults.push_back("REALGetStringEncoding on a string that is not alive");
+  return kNoEncoding;
+}
+
+extern "C" void HostLockString(REALstring text) {
+  if (text == nullptr) return;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string == nullptr) {
+    state.faults.push_back("REALLockString on a string that is not alive");
+    return;
+  }
+  ++string->refCount;
+  ++string->pluginRefs;
+}
+
+extern "C" void HostUnlockString(REALstring text) {
+  if (text == nullptr) return;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string == nullptr) {
+    state.faults.push_back("REALUnlockString on a string that is not alive (unlocked below zero)");
+    return;
+  }
+  // The host's own references are not the plug-in's to release: counted
+  // as a fault and left alone, so the test's argument stays valid.
+  if (string->pluginRefs <= 0) {
+    state.faults.push_back("REALUnlockString of " + Describe(string) + ", which the plug-in does not hold");
+    return;
+  }
+  --string->pluginRefs;
+  DropReference(state, string);
+}
+
+static_assert(std::is_same_v<decltype(&HostBuildString), REALBuildStringProc>);
+static_assert(std::is_same_v<decltype(&HostBuildStringWithEncoding), REALBuildStringWithEncodingProc>);
+static_assert(std::is_same_v<decltype(&HostConvertString), REALConvertStringProc>);
+static_assert(std::is_same_v<decltype(&HostSetStringEncoding), REALSetStringEncodingProc>);
+static_assert(std::is_same_v<decltype(&HostGetStringEncoding), REALGetStringEncodingProc>);
+static_assert(std::is_same_v<decltype(&HostLockString), REALLockStringProc>);
+static_assert(std::is_same_v<decltype(&HostUnlockString), REALUnlockStringProc>);
+
+}  // namespace
+
+REALstring NewString(const std::string& bytes, std::uint32_t encoding) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  return reinterpret_cast<REALstring>(CreateString(state, bytes, encoding, false));
+}
+
+void ReleaseString(REALstring text) {
+  if (text == nullptr) return;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string == nullptr || string->refCount - string->pluginRefs <= 0) {
+    state.faults.push_back("the test released a string the host does not hold");
+    return;
+  }
+  DropReference(state, string);
+}
+
+REALstring AdoptResult(REALstring text) {
+  if (text == nullptr) return nullptr;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string == nullptr) {
+    state.faults.push_back("the plug-in handed back a string that is not alive");
+  } else if (string->pluginRefs <= 0) {
+    state.faults.push_back("the plug-in handed back " + Describe(string) + " without a reference of its own");
+  } else {
+    --string->pluginRefs;
+  }
+  return text;
+}
+
+void HandToPlugin(REALstring text) {
+  if (text == nullptr) return;
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string != nullptr && string->refCount > string->pluginRefs) ++string->pluginRefs;
+}
+
+std::string StringBytes(REALstring text) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  return string != nullptr ? TextOf(string) : std::string();
+}
+
+std::uint32_t StringEncoding(REALstring text) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  return string != nullptr ? string->encoding : 0xFFFFFFFFu;
+}
+
+int RefCount(REALstring text) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  return string != nullptr ? string->refCount : -1;
+}
+
+bool IsLiveString(REALstring text) { return RefCount(text) > 0; }
+
+void FailAllStringAllocations(bool fail) {
+  Lock lock(Strings().mutex);
+  Strings().failAllAllocations = fail;
+}
+
+void FailStringAllocationAt(int k) {
+  Lock lock(Strings().mutex);
+  Strings().allocationsUntilFailure = k > 0 ? k : 0;
+}
+
+void SetStringDataFails(bool fail) {
+  Lock lock(Strings().mutex);
+  Strings().stringDataFails = fail;
+}
+
+void SetStringDataUnterminated(bool unterminated) {
+  Lock lock(Strings().mutex);
+  Strings().stringDataUnterminated = unterminated;
+}
+
+void ThrowFromNextBuild(BuildThrow kind) {
+  Lock lock(Strings().mutex);
+  Strings().throwFromBuild = kind == BuildThrow::badAlloc ? 1 : kind == BuildThrow::unnamed ? 2 : 0;
+}
+
+void ResetStrings() {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  FreeAll(state);
+  state.faults.clear();
+  state.failAllAllocations = false;
+  state.allocationsUntilFailure = 0;
+  state.stringDataFails = false;
+  state.stringDataUnterminated = false;
+  state.throwFromBuild = 0;
+}
+
+void InstallStrings() {
+  AddEntryPoint("REALBuildString", reinterpret_cast<void*>(&HostBuildString));
+  AddEntryPoint("REALBuildStringWithEncoding", reinterpret_cast<void*>(&HostBuildStringWithEncoding));
+  AddEntryPoint("REALConvertString", reinterpret_cast<void*>(&HostConvertString));
+  AddEntryPoint("REALSetStringEncoding", reinterpret_cast<void*>(&HostSetStringEncoding));
+  AddEntryPoint("REALGetStringEncoding", reinterpret_cast<void*>(&HostGetStringEncoding));
+  AddEntryPoint("REALLockString", reinterpret_cast<void*>(&HostLockString));
+  AddEntryPoint("REALUnlockString", reinterpret_cast<void*>(&HostUnlockString));
+  InstallStringData();
+}
+
+}  // namespace zrkhost

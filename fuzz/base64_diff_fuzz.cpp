@@ -89,6 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
     Check(Decode(kernels, payload) == decoded);
     Check(Decode(kernels, encoded.out) == roundTrip);
+    for (const auto& [rewrite, reference] : {std::pair{kernels.toURL, &zrk::base64::ToURLScalar},
+                                             std::pair{kernels.fromURL, &zrk::base64::FromURLScalar}}) {
+      Bytes got = payload, expected = payload;
+      const auto n = static_cast<std::int32_t>(payload.size());
+      if (n == 0) continue;
+      rewrite(got.data(), n);
+      reference(expected.data(), n);
+      Check(got == expected);
+    }
   }
   return 0;
 }

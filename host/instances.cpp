@@ -38,12 +38,16 @@ unsigned char* DataOf(InstanceRecord& record) {
   return reinterpret_cast<unsigned char*>(record.words.get()) + record.klass.forSystemUse;
 }
 
-// The standard-accessor property `name` whose byte lies inside the block.
-const RegisteredProperty* StandardProperty(const InstanceRecord& record, const std::string& name) {
+enum class Access { kGet, kSet };
+
+// The property `name` whose getter (or setter) is the standard accessor and
+// whose byte lies inside the data block.
+const RegisteredProperty* StandardProperty(const InstanceRecord& record, const std::string& name, Access access) {
   constexpr std::uintptr_t kStandardAccessor = 0xFFFFFFFFu;
   for (const RegisteredProperty& p : record.klass.properties) {
     if (p.name != name) continue;
-    if (p.getter != kStandardAccessor || p.offset < 0 || p.offset >= record.klass.dataSize) return nullptr;
+    const std::uintptr_t accessor = access == Access::kGet ? p.getter : p.setter;
+    if (accessor != kStandardAccessor || p.offset < 0 || p.offset >= record.klass.dataSize) return nullptr;
     return &p;
   }
   return nullptr;
@@ -104,7 +108,7 @@ std::int32_t InstanceDataSize(HostInstance instance) {
 bool GetBooleanProperty(HostInstance instance, const std::string& property, bool& value) {
   std::lock_guard<std::mutex> lock(TheInstances().mutex);
   InstanceRecord* record = Find(instance);
-  const RegisteredProperty* p = record == nullptr ? nullptr : StandardProperty(*record, property);
+  const RegisteredProperty* p = record == nullptr ? nullptr : StandardProperty(*record, property, Access::kGet);
   if (p == nullptr) return false;
   value = DataOf(*record)[p->offset] != 0;
   return true;
@@ -113,7 +117,7 @@ bool GetBooleanProperty(HostInstance instance, const std::string& property, bool
 bool SetBooleanProperty(HostInstance instance, const std::string& property, bool value) {
   std::lock_guard<std::mutex> lock(TheInstances().mutex);
   InstanceRecord* record = Find(instance);
-  const RegisteredProperty* p = record == nullptr ? nullptr : StandardProperty(*record, property);
+  const RegisteredProperty* p = record == nullptr ? nullptr : StandardProperty(*record, property, Access::kSet);
   if (p == nullptr) return false;
   DataOf(*record)[p->offset] = value ? 1 : 0;
   return true;

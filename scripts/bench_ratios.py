@@ -13,8 +13,8 @@ def load(path):
         for b in json.load(f)["benchmarks"]:
             if b.get("aggregate_name") != "median":
                 continue
-            name, size = b["run_name"].rsplit("/", 1)
-            medians[(name, int(size))] = b["bytes_per_second"] / 1e6
+            parts = [p for p in b["run_name"].split("/") if not p.startswith("min_time:")]
+            medians[("/".join(parts[:-1]), int(parts[-1]))] = b["bytes_per_second"] / 1e6
     return medians
 
 

@@ -3,6 +3,13 @@
 #include <cstring>
 #include <iostream>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 #include "cli/commands.h"
 #include "services.h"
 
@@ -26,6 +33,10 @@ void PrintUsage(std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+  // Lines end in "\n" on both targets, so outputs compare alike.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   if (argc < 2) {
     PrintUsage(std::cerr);
     return 2;

@@ -47,10 +47,7 @@ Base64RunResult Base64DecodeWithCheckpoints(const unsigned char* text, unsigned 
 
 std::int32_t Base64ToURLForm(unsigned char* text, std::int32_t count) {
   if (count <= 0) return 0;
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (text[k] == '+') text[k] = '-';
-    else if (text[k] == '/') text[k] = '_';
-  }
+  ActiveKernels().toURL(text, count);
   // Only the very end is looked at: at most two "=" go.
   for (int dropped = 0; dropped < 2 && count > 0 && text[count - 1] == kPadding; ++dropped) {
     --count;
@@ -60,10 +57,7 @@ std::int32_t Base64ToURLForm(unsigned char* text, std::int32_t count) {
 
 std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
   if (n <= 0) return 0;
-  for (std::int32_t k = 0; k < n; ++k) {
-    if (work[k] == '-') work[k] = '+';
-    else if (work[k] == '_') work[k] = '/';
-  }
+  ActiveKernels().fromURL(work, n);
   // The padding follows the whole length, skipped bytes included: the
   // decoder skips "=" at places 1 and 2 and stops at it at places 3 and 4.
   while (n % 4 != 0) work[n++] = kPadding;

@@ -71,16 +71,66 @@ inline Classified256 Classify256(__m256i text) {
   return c;
 }
 
-// 32 values (eight groups) to 24 bytes, stored exactly.
-inline void StoreEightGroups(unsigned char* dst, __m256i values) {
+// 32 values (eight groups) to 12 bytes at the start of each 128-bit lane.
+inline __m256i PackGroups256(__m256i values) {
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i triples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i lanes = _mm256_shuffle_epi8(
+  return _mm256_shuffle_epi8(
       triples, _mm256_broadcastsi128_si256(
                    _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)));
-  const __m256i packed = _mm256_permutevar8x32_epi32(lanes, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+}
+
+// All eight groups, 24 bytes.
+inline void StoreEightGroups(unsigned char* dst, __m256i values) {
+  const __m256i packed =
+      _mm256_permutevar8x32_epi32(PackGroups256(values), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
   StoreU128(dst, _mm256_castsi256_si128(packed));
   _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + 16), _mm256_extracti128_si256(packed, 1));
+}
+
+// The first `groups` (1 to 7) groups, exactly 3 * groups bytes.
+inline void StoreFirstGroups(unsigned char* dst, __m256i values, unsigned groups) {
+  const __m256i packed = PackGroups256(values);
+  StoreGroups128(dst, _mm256_castsi256_si128(packed), groups < 4 ? groups : 4);
+  if (groups > 4) StoreGroups128(dst + 12, _mm256_extracti128_si256(packed, 1), groups - 4);
+}
+
+// Text that keeps one line layout (lines of `chars` characters, a multiple
+// of 4 and at least 32, each followed by `breakBytes` skipped bytes, 1 to
+// 31): whole lines at a step whose start does not wait for the previous
+// line's classification. cursor.scan is at a line start. Every block is
+// checked before its bytes are stored; at the first that does not fit the
+// layout the cursor is left at a group start for the general loop.
+inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                        DecodeCursor128& cursor, std::int32_t chars, std::int32_t breakBytes) {
+  const unsigned breakLanes = ~0u << (32 - breakBytes);
+  while (count - cursor.scan >= chars + breakBytes) {
+    const std::int32_t line = cursor.scan;
+    const Classified256 tail = Classify256(_mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(text + line + chars + breakBytes - 32)));
+    if (((tail.alphabet | tail.padding) & breakLanes) != 0) return;
+    std::int32_t at = 0;
+    for (; at + 32 <= chars; at += 32) {
+      const Classified256 block =
+          Classify256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + line + at)));
+      if (block.alphabet != 0xFFFFFFFFu) return;
+      StoreEightGroups(dst + cursor.written, block.values);
+      cursor.written += 24;
+      cursor.scan = cursor.read = line + at + 32;
+    }
+    if (at < chars) {
+      // The rest of the line through a block that ends with it; the groups it
+      // shares with the block before come out the same and are stored again.
+      const std::int32_t back = 32 - (chars - at);
+      const Classified256 block = Classify256(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + line + chars - 32)));
+      if (block.alphabet != 0xFFFFFFFFu) return;
+      StoreEightGroups(dst + cursor.written - 3 * back / 4, block.values);
+      cursor.written += 3 * (chars - at) / 4;
+    }
+    cursor.read = line + chars;
+    cursor.scan = cursor.read + breakBytes;
+  }
 }
 
 }  // namespace
@@ -107,6 +157,11 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
                                                                         std::int32_t count,
                                                                         unsigned char* dst) {
   DecodeCursor128 cursor;
+  // The layout of the last line seen: where it started, its characters and
+  // the skipped bytes after them. Two lines alike switch to DecodeLines.
+  std::int32_t lineStart = -1;
+  std::int32_t lineChars = 0;
+  std::int32_t breakBytes = 0;
   while (count - cursor.scan >= 32) {
     const Classified256 block = Classify256(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + cursor.scan)));
@@ -115,6 +170,36 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
       cursor.scan += 32;
       cursor.read = cursor.scan;
       cursor.written += 24;
+      continue;
+    }
+    // A line break after whole groups: the groups in front of it as they
+    // stand, then over the run of skipped bytes (as in DecodeBlock128).
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(~block.alphabet));
+    if (first % 4 == 0) {
+      if (first > 0) StoreFirstGroups(dst + cursor.written, block.values, first / 4);
+      cursor.written += static_cast<std::int32_t>(3 * first / 4);
+      cursor.read = cursor.scan + static_cast<std::int32_t>(first);
+      if ((block.padding >> first) & 1u) {
+        cursor.scan = cursor.read;
+        return FinishDecode(text, count, dst, cursor);
+      }
+      const unsigned runEnd = (block.alphabet | block.padding) >> first;
+      if (runEnd == 0) {
+        cursor.scan += 32;
+        lineStart = -1;
+        continue;
+      }
+      cursor.scan = cursor.read + static_cast<std::int32_t>(__builtin_ctz(runEnd));
+      const std::int32_t chars = cursor.read - lineStart;
+      const std::int32_t skipped = cursor.scan - cursor.read;
+      if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= 32) {
+        DecodeLines(text, count, dst, cursor, lineChars, breakBytes);
+        lineStart = -1;
+        continue;
+      }
+      lineChars = chars;
+      breakBytes = skipped;
+      lineStart = cursor.scan;
       continue;
     }
     // Skipped bytes or "=": the low half takes the 128-bit step, and the
@@ -129,6 +214,14 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
   return FinishDecode(text, count, dst, cursor);
 }
 
-const Kernels kAvx2Kernels = {"avx2", EncodeGroupsAvx2, DecodeGroupsAvx2};
+__attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std::int32_t count) {
+  ToURL128(text, count);
+}
+
+__attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, std::int32_t count) {
+  FromURL128(text, count);
+}
+
+const Kernels kAvx2Kernels = {"avx2", EncodeGroupsAvx2, DecodeGroupsAvx2, ToURLAvx2, FromURLAvx2};
 
 }  // namespace zrk::base64

@@ -9,6 +9,9 @@ namespace zrk::base64 {
 void EncodeGroupsAvx2(const unsigned char* src, unsigned char* dst, std::int32_t groups);
 DecodedGroups DecodeGroupsAvx2(const unsigned char* text, std::int32_t count, unsigned char* dst);
 
+void ToURLAvx2(unsigned char* text, std::int32_t count);
+void FromURLAvx2(unsigned char* text, std::int32_t count);
+
 extern const Kernels kAvx2Kernels;
 
 }  // namespace zrk::base64

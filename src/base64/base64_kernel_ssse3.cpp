@@ -25,6 +25,14 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const u
   return FinishDecode(text, count, dst, cursor);
 }
 
-const Kernels kSsse3Kernels = {"ssse3", EncodeGroupsSsse3, DecodeGroupsSsse3};
+__attribute__((force_align_arg_pointer)) void ToURLSsse3(unsigned char* text, std::int32_t count) {
+  ToURL128(text, count);
+}
+
+__attribute__((force_align_arg_pointer)) void FromURLSsse3(unsigned char* text, std::int32_t count) {
+  FromURL128(text, count);
+}
+
+const Kernels kSsse3Kernels = {"ssse3", EncodeGroupsSsse3, DecodeGroupsSsse3, ToURLSsse3, FromURLSsse3};
 
 }  // namespace zrk::base64

@@ -10,6 +10,9 @@ void EncodeGroupsSsse3(const unsigned char* src, unsigned char* dst, std::int32_
 // back at "=" and at the last 16 bytes of the span.
 DecodedGroups DecodeGroupsSsse3(const unsigned char* text, std::int32_t count, unsigned char* dst);
 
+void ToURLSsse3(unsigned char* text, std::int32_t count);
+void FromURLSsse3(unsigned char* text, std::int32_t count);
+
 extern const Kernels kSsse3Kernels;
 
 }  // namespace zrk::base64

@@ -29,10 +29,16 @@ struct DecodedGroups {
 using DecodeGroupsFn = DecodedGroups (*)(const unsigned char* text, std::int32_t count,
                                          unsigned char* dst);
 
+// Rewrites count bytes in place between the two alphabets: toURL turns "+"
+// into "-" and "/" into "_", fromURL the reverse; every other byte stays.
+using RewriteAlphabetFn = void (*)(unsigned char* text, std::int32_t count);
+
 struct Kernels {
   const char* name;
   EncodeGroupsFn encodeGroups;
   DecodeGroupsFn decodeGroups;
+  RewriteAlphabetFn toURL;
+  RewriteAlphabetFn fromURL;
 };
 
 // The table the public functions use, chosen once (base64_dispatch.cpp).

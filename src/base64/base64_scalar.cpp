@@ -35,7 +35,22 @@ DecodedGroups DecodeGroupsScalar(const unsigned char* text, std::int32_t count, 
   return done;
 }
 
-const Kernels kScalarKernels = {"scalar", EncodeGroupsScalar, DecodeGroupsScalar};
+void ToURLScalar(unsigned char* text, std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (text[k] == '+') text[k] = '-';
+    else if (text[k] == '/') text[k] = '_';
+  }
+}
+
+void FromURLScalar(unsigned char* text, std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) {
+    if (text[k] == '-') text[k] = '+';
+    else if (text[k] == '_') text[k] = '/';
+  }
+}
+
+const Kernels kScalarKernels = {"scalar", EncodeGroupsScalar, DecodeGroupsScalar, ToURLScalar,
+                                FromURLScalar};
 
 std::int32_t EncodeScalar(const unsigned char* src, unsigned char* dst, std::int32_t n,
                           std::int32_t breakposition, const unsigned char* breakBytes,

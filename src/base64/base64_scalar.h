@@ -12,6 +12,9 @@ void EncodeGroupsScalar(const unsigned char* src, unsigned char* dst, std::int32
 // holds any other byte.
 DecodedGroups DecodeGroupsScalar(const unsigned char* text, std::int32_t count, unsigned char* dst);
 
+void ToURLScalar(unsigned char* text, std::int32_t count);
+void FromURLScalar(unsigned char* text, std::int32_t count);
+
 extern const Kernels kScalarKernels;
 
 // The reference codec: the runs with the scalar kernels.

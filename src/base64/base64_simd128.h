@@ -164,6 +164,23 @@ inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, 
     cursor.written += 12;
     return true;
   }
+  // Line breaks after whole groups (the usual case: lines of whole groups)
+  // need no compaction: decode the groups in front of the first other byte
+  // as they stand, then step over the run of skipped bytes.
+  const unsigned first = static_cast<unsigned>(__builtin_ctz(~block.alphabet));
+  if (first % 4 == 0) {
+    if (first > 0) StoreGroups128(dst + cursor.written, PackGroups128(block.values), first / 4);
+    cursor.written += static_cast<std::int32_t>(3 * first / 4);
+    cursor.read = cursor.scan + static_cast<std::int32_t>(first);
+    if ((block.padding >> first) & 1u) {
+      cursor.scan = cursor.read;
+      return false;  // "=" at group place 1: the scalar step's
+    }
+    const unsigned runEnd = (block.alphabet | block.padding) >> first;
+    cursor.scan = runEnd == 0 ? cursor.scan + 16
+                              : cursor.read + static_cast<std::int32_t>(__builtin_ctz(runEnd));
+    return true;
+  }
   // Only the lanes before a "=" count here; what follows it is the scalar
   // step's, which knows the group place.
   unsigned kept = block.alphabet;
@@ -277,6 +294,31 @@ inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::i
     return;
   }
   EncodeTail128(src, dst, 0, groups);
+}
+
+// ---- The URL-safe rewrite -----------------------------------------------
+
+// Replaces every byte `fromA` with `toA` and `fromB` with `toB` in place:
+// 16 bytes a step, the last few through the scalar loop `tail`.
+template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
+inline void RewriteBytes128(unsigned char* text, std::int32_t count, RewriteAlphabetFn tail) {
+  std::int32_t at = 0;
+  for (; count - at >= 16; at += 16) {
+    const __m128i bytes = LoadU128(text + at);
+    const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromA))),
+                                    _mm_set1_epi8(static_cast<char>(toA - fromA)));
+    const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromB))),
+                                    _mm_set1_epi8(static_cast<char>(toB - fromB)));
+    StoreU128(text + at, _mm_add_epi8(bytes, _mm_or_si128(a, b)));
+  }
+  tail(text + at, count - at);
+}
+
+inline void ToURL128(unsigned char* text, std::int32_t count) {
+  RewriteBytes128<'+', '-', '/', '_'>(text, count, ToURLScalar);
+}
+inline void FromURL128(unsigned char* text, std::int32_t count) {
+  RewriteBytes128<'-', '+', '_', '/'>(text, count, FromURLScalar);
 }
 
 }  // namespace

@@ -10,12 +10,6 @@ namespace {
 // Member flags of a console-safe member.
 constexpr std::uint32_t kConsoleSafe = 4;
 
-// A routine's address as the records hold it.
-template <typename Function>
-void* Routine(Function* function) {
-  return reinterpret_cast<void*>(function);
-}
-
 EventDefinition gBase64ZRKEvents[] = {
     {"Start", 0, 0, nullptr},
     {"Working(percent as double) as boolean", 0, 0, nullptr},
@@ -30,10 +24,11 @@ PropertyDefinition gBase64ZRKProperties[] = {
 };
 
 MethodDefinition gBase64ZRKMethods[] = {
-    {Routine(&Base64ZRK_EncodeBase64), nullptr,
+    {reinterpret_cast<void*>(&Base64ZRK_EncodeBase64), nullptr,
      "EncodeBase64(s as string, breakposition as integer, breakstring as string) as string", kConsoleSafe, 0,
      nullptr},
-    {Routine(&Base64ZRK_DecodeBase64), nullptr, "DecodeBase64(s as string) as string", kConsoleSafe, 0, nullptr},
+    {reinterpret_cast<void*>(&Base64ZRK_DecodeBase64), nullptr, "DecodeBase64(s as string) as string",
+     kConsoleSafe, 0, nullptr},
 };
 
 // The value of Hidden is an empty text: the host requires one, null is a defect.
@@ -43,6 +38,8 @@ AttributeDefinition gDebuggingAttributes[] = {
 
 }  // namespace
 
+// Every initializer below is an address constant, so the tables are
+// filled when the library is mapped, before any code runs.
 ClassDefinition gBase64ZRKClass = {
     kCurrentREALControlVersion,  // version
     "Base64ZRK",                 // name
@@ -76,23 +73,24 @@ ClassDefinition gBase64ZRKClass = {
 };
 
 MethodDefinition gGlobalMethods[6] = {
-    {Routine(&uuEncodeZRK), nullptr,
+    {reinterpret_cast<void*>(&uuEncodeZRK), nullptr,
      "uuEncodeZRK(data as string, name as string, mode as integer = &o755) as string", kConsoleSafe, 0, nullptr},
-    {Routine(&uuDecodeZRK), nullptr,
+    {reinterpret_cast<void*>(&uuDecodeZRK), nullptr,
      "uuDecodeZRK(data as string, byref name as string, byref mode as Integer) as string", kConsoleSafe, 0,
      nullptr},
-    {Routine(&EncodeBase64ZRK), nullptr,
+    {reinterpret_cast<void*>(&EncodeBase64ZRK), nullptr,
      "EncodeBase64ZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
      kConsoleSafe, 0, nullptr},
-    {Routine(&DecodeBase64ZRK), nullptr, "DecodeBase64ZRK(s as string) as string", kConsoleSafe, 0, nullptr},
-    {Routine(&EncodeBase64URLZRK), nullptr,
+    {reinterpret_cast<void*>(&DecodeBase64ZRK), nullptr, "DecodeBase64ZRK(s as string) as string",
+     kConsoleSafe, 0, nullptr},
+    {reinterpret_cast<void*>(&EncodeBase64URLZRK), nullptr,
      "EncodeBase64URLZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
      kConsoleSafe, 0, nullptr},
-    {Routine(&DecodeBase64URLZRK), nullptr, "DecodeBase64URLZRK(s as string) as string", kConsoleSafe, 0,
-     nullptr},
+    {reinterpret_cast<void*>(&DecodeBase64URLZRK), nullptr, "DecodeBase64URLZRK(s as string) as string",
+     kConsoleSafe, 0, nullptr},
 };
 
 PropertyDefinition gDebuggingProperty[1] = {
-    {nullptr, "Debugging", "Boolean", 38, Routine(&DebuggingGetter), Routine(&DebuggingSetter), 0, nullptr, 0,
-     nullptr, 1, gDebuggingAttributes},
+    {nullptr, "Debugging", "Boolean", 38, reinterpret_cast<void*>(&DebuggingGetter),
+     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, 1, gDebuggingAttributes},
 };

@@ -84,7 +84,8 @@ void RegisterAsModule(const MethodDefinition* table, std::int32_t count) {
   }
   char* heapName = HeapCopy(name);
   if (heapName == nullptr) {
-    // The method array stays with the unregistered module record.
+    // Never handed over, so the method array goes back; the record stays.
+    FreeBlock(methods);
     LogDebug("Warning: Failed to allocate memory for module definition.");
     return;
   }

@@ -233,6 +233,26 @@ TYPED_TEST(KernelTest, TextsWithStrayBytesMatchScalar) {
   }
 }
 
+TYPED_TEST(KernelTest, URLRewritesMatchScalar) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  const unsigned char mix[] = {'+', '/', '-', '_', 'A', '=', '\n', 0x2B + 0x80, 0x2F + 0x80, 0x00};
+  std::mt19937 random(8);
+  for (std::size_t n = 0; n <= 100; ++n) {
+    Bytes text(n);
+    for (auto& byte : text) byte = mix[random() % sizeof mix];
+    for (const auto& [rewrite, reference] :
+         {std::pair{kernels.toURL, &base64::ToURLScalar}, std::pair{kernels.fromURL, &base64::FromURLScalar}}) {
+      Bytes expected = text;
+      reference(expected.data(), static_cast<std::int32_t>(n));
+      for (std::size_t offset = 0; offset < 16; ++offset) {
+        PlacedBytes placed(text, offset);
+        rewrite(const_cast<unsigned char*>(placed.data()), placed.size());
+        ASSERT_EQ(Bytes(placed.data(), placed.data() + n), expected) << "n=" << n;
+      }
+    }
+  }
+}
+
 struct CheckpointLog {
   std::vector<std::int32_t> positions;
   std::size_t cancelAt = 0;  // 0: never cancel

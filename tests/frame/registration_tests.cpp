@@ -352,6 +352,7 @@ TEST_F(RegistrationTest, ModuleWithoutBlocksIsNotRegistered) {
     EXPECT_TRUE(zrkhost::RegisteredModules().empty());
     EXPECT_EQ(gGlobalsModule != nullptr, test.moduleRecordKept);
     ReleaseBuiltModule();
+    EXPECT_EQ(BlocksMadeSinceSetUp(), 0) << "no block is left without an owner";
   }
 }
 
@@ -385,7 +386,8 @@ TEST_F(RegistrationTest, Level9ClassWithAnUnreadableArrayCarriesNone) {
   std::snprintf(methodsAddress, sizeof methodsAddress, "%p", static_cast<void*>(c.methods.data()));
   const LineList lines = Take();
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], std::string("Error: FixMethods called with wrong parameters: ") + methodsAddress + " 0");
+  EXPECT_EQ(lines[lines.size() - 2],
+            std::string("Error: FixMethods called with wrong parameters: ") + methodsAddress + " 0");
   EXPECT_EQ(lines.back(), std::string("Error: FixConstants called with wrong parameters: ") + nullAddress + " 1");
 
   ASSERT_EQ(zrkhost::RegisteredClasses().size(), 1u);

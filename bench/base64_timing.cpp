@@ -1,0 +1,81 @@
+// A small timing program for builds without Google Benchmark (the Windows
+// build under wine): medians of repeated runs for every kernel table this
+// CPU can run, against memcpy of the same number of binary bytes.
+//   base64_timing [repetitions]
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "base64/base64_codec.h"
+#include "base64/base64_dispatch.h"
+#include "base64/base64_kernels.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+constexpr std::size_t kSize = 1 << 20;
+constexpr int kRunsPerSample = 20;
+const unsigned char kCrLf[] = {'\r', '\n'};
+
+// Median MB/s of `samples` samples of kRunsPerSample calls of `run`.
+double MedianMBps(int samples, const std::function<void()>& run) {
+  std::vector<double> rates;
+  for (int s = 0; s < samples; ++s) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < kRunsPerSample; ++r) run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    rates.push_back(static_cast<double>(kSize) * kRunsPerSample / took.count() / 1e6);
+  }
+  std::sort(rates.begin(), rates.end());
+  return rates[rates.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  std::mt19937 random(42);
+  Bytes binary(kSize);
+  for (auto& b : binary) b = static_cast<unsigned char>(random());
+  const auto n = static_cast<std::int32_t>(kSize);
+  Bytes clean(static_cast<std::size_t>(Base64EncodedLength(n, 0, 0)));
+  Bytes lines(static_cast<std::size_t>(Base64EncodedLength(n, 76, 2)));
+  Base64EncodeBuffer(binary.data(), clean.data(), n, 0, nullptr, 0);
+  Base64EncodeBuffer(binary.data(), lines.data(), n, 76, kCrLf, 2);
+  Bytes out(lines.size() + 20);
+
+  Bytes copy(kSize);
+  const double memcpyRate = MedianMBps(samples, [&] {
+    std::memcpy(copy.data(), binary.data(), kSize);
+    // Keeps the copy from being dropped as unused.
+    if (copy[kSize / 2] != binary[kSize / 2]) std::abort();
+  });
+  std::printf("%-8s %12s %12s %12s %12s\n", "1 MiB", "enc plain", "enc 76CRLF", "dec plain",
+              "dec 76CRLF");
+  std::printf("%-8s %12.0f   (MB/s)\n", "memcpy", memcpyRate);
+  const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
+  for (int k = 0; k < list.count; ++k) {
+    const zrk::base64::Kernels& kernels = *list.tables[k];
+    const double rates[] = {
+        MedianMBps(samples, [&] { zrk::base64::EncodeRun(kernels, binary.data(), out.data(), n, 0, nullptr, 0, {}); }),
+        MedianMBps(samples, [&] { zrk::base64::EncodeRun(kernels, binary.data(), out.data(), n, 76, kCrLf, 2, {}); }),
+        MedianMBps(samples, [&] {
+          zrk::base64::DecodeRun(kernels, clean.data(), out.data(), static_cast<std::int32_t>(clean.size()), {});
+        }),
+        MedianMBps(samples, [&] {
+          zrk::base64::DecodeRun(kernels, lines.data(), out.data(), static_cast<std::int32_t>(lines.size()), {});
+        }),
+    };
+    std::printf("%-8s %12.0f %12.0f %12.0f %12.0f   (x memcpy %.2f %.2f %.2f %.2f)\n", kernels.name,
+                rates[0], rates[1], rates[2], rates[3], rates[0] / memcpyRate, rates[1] / memcpyRate,
+                rates[2] / memcpyRate, rates[3] / memcpyRate);
+  }
+  std::printf("dispatched: %s\n", zrk::base64::ActiveKernels().name);
+  return 0;
+}

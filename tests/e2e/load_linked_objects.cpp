@@ -1,0 +1,9 @@
+// The plug-in under test is linked in: its allocation seam is reachable.
+#include "entry_table.h"
+#include "frame/entry_points.h"
+#include "frame/plugin_main.h"
+
+void LoadPluginUnderTest() {
+  zrk::ClearEntryPointCache();
+  REALPluginMain(&zrkhost::HostResolve);
+}

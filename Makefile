@@ -2,7 +2,9 @@
 PRESETS := linux32 win32 linux32-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build test demo bench fuzz memcheck clean $(addprefix build-,$(PRESETS) linux32-tsan)
+BUILD_TARGETS := $(addprefix build-,$(PRESETS) linux32-tsan)
+
+.PHONY: all setup build test demo bench fuzz memcheck clean $(BUILD_TARGETS)
 
 all: build
 
@@ -11,7 +13,7 @@ setup:
 
 build: setup $(addprefix build-,linux32 win32)
 
-build-%:
+$(BUILD_TARGETS): build-%:
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 

@@ -52,6 +52,14 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
     // last whole group, whichever comes first.
     std::int32_t stretch = std::min(kCheckpointSpacing - group % kCheckpointSpacing,
                                     wholeGroups - group);
+    // Whole lines up to that point in one kernel call, where it has one.
+    if (breaking && lineUsed == 0 && kernels.encodeLines != nullptr && stretch >= lineGroups) {
+      const std::int32_t lines = stretch / lineGroups;
+      kernels.encodeLines(src + 3 * group, dst + out, lines, lineGroups, breakBytes, L);
+      group += lines * lineGroups;
+      out += lines * (4 * lineGroups + L);
+      continue;
+    }
     if (breaking) stretch = std::min(stretch, lineGroups - lineUsed);
     if (stretch > 0) {
       kernels.encodeGroups(src + 3 * group, dst + out, stretch);

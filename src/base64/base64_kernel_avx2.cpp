@@ -48,9 +48,8 @@ inline void EncodeEight(const unsigned char* src, unsigned char* dst, std::int32
 }
 
 struct Classified256 {
-  __m256i values;
-  unsigned alphabet;
-  unsigned padding;
+  __m256i values;     // 6-bit values in the alphabet lanes, garbage elsewhere
+  unsigned alphabet;  // bit per lane: an alphabet character
 };
 
 inline Classified256 Classify256(__m256i text) {
@@ -66,9 +65,14 @@ inline Classified256 Classify256(__m256i text) {
   c.values = _mm256_add_epi8(text, offset);
   c.alphabet = static_cast<unsigned>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(bad, _mm256_setzero_si256())));
-  c.padding = static_cast<unsigned>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('='))));
   return c;
+}
+
+// Lanes holding "=". Asked only of blocks that are not all alphabet, so the
+// clean path keeps one register fewer busy.
+inline unsigned PaddingLanes(const unsigned char* at) {
+  return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), _mm256_set1_epi8('='))));
 }
 
 // 32 values (eight groups) to 12 bytes at the start of each 128-bit lane.
@@ -95,6 +99,26 @@ inline void StoreFirstGroups(unsigned char* dst, __m256i values, unsigned groups
   if (groups > 4) StoreGroups128(dst + 12, _mm256_extracti128_si256(packed, 1), groups - 4);
 }
 
+// Blocks of 32 alphabet characters from cursor.scan on, with the positions
+// in registers (the cursor lives in memory once the loop around needs it).
+inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                        DecodeCursor128& cursor) {
+  const unsigned char* in = text + cursor.scan;
+  const unsigned char* const last = text + count - 32;
+  unsigned char* out = dst + cursor.written;
+  while (in <= last) {
+    const Classified256 block = Classify256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in)));
+    if (block.alphabet != 0xFFFFFFFFu) break;
+    StoreEightGroups(out, block.values);
+    in += 32;
+    out += 24;
+  }
+  if (in != text + cursor.scan) {
+    cursor.scan = cursor.read = static_cast<std::int32_t>(in - text);
+    cursor.written = static_cast<std::int32_t>(out - dst);
+  }
+}
+
 // Text that keeps one line layout (lines of `chars` characters, a multiple
 // of 4 and at least 32, each followed by `breakBytes` skipped bytes, 1 to
 // 31): whole lines at a step whose start does not wait for the previous
@@ -104,41 +128,50 @@ inline void StoreFirstGroups(unsigned char* dst, __m256i values, unsigned groups
 inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned char* dst,
                         DecodeCursor128& cursor, std::int32_t chars, std::int32_t breakBytes) {
   const unsigned breakLanes = ~0u << (32 - breakBytes);
-  while (count - cursor.scan >= chars + breakBytes) {
-    const std::int32_t line = cursor.scan;
-    const Classified256 tail = Classify256(_mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(text + line + chars + breakBytes - 32)));
-    if (((tail.alphabet | tail.padding) & breakLanes) != 0) return;
+  // Positions in locals: the byte stores below could alias the cursor.
+  std::int32_t line = cursor.scan;
+  unsigned char* out = dst + cursor.written;
+  std::int32_t decoded = line;  // end of the characters decoded so far
+  while (count - line >= chars + breakBytes) {
+    const unsigned char* breakEnd = text + line + chars + breakBytes - 32;
+    const Classified256 tail =
+        Classify256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(breakEnd)));
+    if (((tail.alphabet | PaddingLanes(breakEnd)) & breakLanes) != 0) break;
     std::int32_t at = 0;
     for (; at + 32 <= chars; at += 32) {
       const Classified256 block =
           Classify256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + line + at)));
-      if (block.alphabet != 0xFFFFFFFFu) return;
-      StoreEightGroups(dst + cursor.written, block.values);
-      cursor.written += 24;
-      cursor.scan = cursor.read = line + at + 32;
+      if (block.alphabet != 0xFFFFFFFFu) break;
+      StoreEightGroups(out, block.values);
+      out += 24;
+      decoded = line + at + 32;
     }
+    if (at + 32 <= chars) break;  // a block of the line was not clean
     if (at < chars) {
       // The rest of the line through a block that ends with it; the groups it
       // shares with the block before come out the same and are stored again.
-      const std::int32_t back = 32 - (chars - at);
       const Classified256 block = Classify256(
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + line + chars - 32)));
-      if (block.alphabet != 0xFFFFFFFFu) return;
-      StoreEightGroups(dst + cursor.written - 3 * back / 4, block.values);
-      cursor.written += 3 * (chars - at) / 4;
+      if (block.alphabet != 0xFFFFFFFFu) break;
+      StoreEightGroups(out - 3 * (32 - (chars - at)) / 4, block.values);
+      out += 3 * (chars - at) / 4;
+      decoded = line + chars;
     }
-    cursor.read = line + chars;
-    cursor.scan = cursor.read + breakBytes;
+    line += chars + breakBytes;
+  }
+  // Resume at a group start: after the last decoded character, and past the
+  // break when the whole line was done.
+  cursor.written = static_cast<std::int32_t>(out - dst);
+  if (decoded == line - breakBytes) {
+    cursor.read = decoded;
+    cursor.scan = line;
+  } else if (decoded > cursor.scan) {
+    cursor.read = cursor.scan = decoded;
   }
 }
 
-}  // namespace
-
-__attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned char* src,
-                                                               unsigned char* dst,
-                                                               std::int32_t groups) {
-  // Below ten groups the eight-group step cannot load backwards at both ends.
+// Below ten groups the eight-group step cannot load backwards at both ends.
+inline void EncodeGroups256(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
   if (groups < 10) {
     EncodeGroups128(src, dst, groups);
     return;
@@ -153,6 +186,21 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned ch
   }
 }
 
+}  // namespace
+
+__attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned char* src,
+                                                               unsigned char* dst,
+                                                               std::int32_t groups) {
+  EncodeGroups256(src, dst, groups);
+}
+
+__attribute__((force_align_arg_pointer)) void EncodeLinesAvx2(
+    const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
+    const unsigned char* breakBytes, std::int32_t L) {
+  EncodeLinesWith(EncodeGroups256, src, dst, lines, lineGroups, breakBytes, L);
+}
+
+
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const unsigned char* text,
                                                                         std::int32_t count,
                                                                         unsigned char* dst) {
@@ -163,15 +211,11 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
   std::int32_t lineChars = 0;
   std::int32_t breakBytes = 0;
   while (count - cursor.scan >= 32) {
+    CleanBlocks(text, count, dst, cursor);
+    if (count - cursor.scan < 32) break;
     const Classified256 block = Classify256(
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + cursor.scan)));
-    if (block.alphabet == 0xFFFFFFFFu) {
-      StoreEightGroups(dst + cursor.written, block.values);
-      cursor.scan += 32;
-      cursor.read = cursor.scan;
-      cursor.written += 24;
-      continue;
-    }
+    const unsigned padding = PaddingLanes(text + cursor.scan);
     // A line break after whole groups: the groups in front of it as they
     // stand, then over the run of skipped bytes (as in DecodeBlock128).
     const unsigned first = static_cast<unsigned>(__builtin_ctz(~block.alphabet));
@@ -179,11 +223,11 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
       if (first > 0) StoreFirstGroups(dst + cursor.written, block.values, first / 4);
       cursor.written += static_cast<std::int32_t>(3 * first / 4);
       cursor.read = cursor.scan + static_cast<std::int32_t>(first);
-      if ((block.padding >> first) & 1u) {
+      if ((padding >> first) & 1u) {
         cursor.scan = cursor.read;
         return FinishDecode(text, count, dst, cursor);
       }
-      const unsigned runEnd = (block.alphabet | block.padding) >> first;
+      const unsigned runEnd = (block.alphabet | padding) >> first;
       if (runEnd == 0) {
         cursor.scan += 32;
         lineStart = -1;
@@ -205,7 +249,7 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
     // Skipped bytes or "=": the low half takes the 128-bit step, and the
     // next 32 bytes are looked at from wherever that leaves the scan.
     const Classified128 low{_mm256_castsi256_si128(block.values), block.alphabet & 0xFFFF,
-                            block.padding & 0xFFFF};
+                            padding & 0xFFFF};
     if (!DecodeBlock128(low, cursor, dst)) return FinishDecode(text, count, dst, cursor);
   }
   while (count - cursor.scan >= 16) {
@@ -222,6 +266,7 @@ __attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, s
   FromURL128(text, count);
 }
 
-const Kernels kAvx2Kernels = {"avx2", EncodeGroupsAvx2, DecodeGroupsAvx2, ToURLAvx2, FromURLAvx2};
+const Kernels kAvx2Kernels = {"avx2",          EncodeGroupsAvx2, DecodeGroupsAvx2,
+                              EncodeLinesAvx2, ToURLAvx2,        FromURLAvx2};
 
 }  // namespace zrk::base64

@@ -19,10 +19,18 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const u
                                                                          unsigned char* dst) {
   DecodeCursor128 cursor;
   while (count - cursor.scan >= 16) {
+    CleanBlocks128(text, count, dst, cursor);
+    if (count - cursor.scan < 16) break;
     const Classified128 block = Classify128(LoadU128(text + cursor.scan));
     if (!DecodeBlock128(block, cursor, dst)) break;
   }
   return FinishDecode(text, count, dst, cursor);
+}
+
+__attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
+    const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
+    const unsigned char* breakBytes, std::int32_t L) {
+  EncodeLinesWith(EncodeGroups128, src, dst, lines, lineGroups, breakBytes, L);
 }
 
 __attribute__((force_align_arg_pointer)) void ToURLSsse3(unsigned char* text, std::int32_t count) {
@@ -33,6 +41,7 @@ __attribute__((force_align_arg_pointer)) void FromURLSsse3(unsigned char* text, 
   FromURL128(text, count);
 }
 
-const Kernels kSsse3Kernels = {"ssse3", EncodeGroupsSsse3, DecodeGroupsSsse3, ToURLSsse3, FromURLSsse3};
+const Kernels kSsse3Kernels = {"ssse3",          EncodeGroupsSsse3, DecodeGroupsSsse3,
+                               EncodeLinesSsse3, ToURLSsse3,        FromURLSsse3};
 
 }  // namespace zrk::base64

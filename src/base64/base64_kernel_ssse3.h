@@ -10,6 +10,8 @@ void EncodeGroupsSsse3(const unsigned char* src, unsigned char* dst, std::int32_
 // back at "=" and at the last 16 bytes of the span.
 DecodedGroups DecodeGroupsSsse3(const unsigned char* text, std::int32_t count, unsigned char* dst);
 
+void EncodeLinesSsse3(const unsigned char* src, unsigned char* dst, std::int32_t lines,
+                      std::int32_t lineGroups, const unsigned char* breakBytes, std::int32_t L);
 void ToURLSsse3(unsigned char* text, std::int32_t count);
 void FromURLSsse3(unsigned char* text, std::int32_t count);
 

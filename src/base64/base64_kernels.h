@@ -29,6 +29,14 @@ struct DecodedGroups {
 using DecodeGroupsFn = DecodedGroups (*)(const unsigned char* text, std::int32_t count,
                                          unsigned char* dst);
 
+// Encodes `lines` complete lines of `lineGroups` groups each, copying the L
+// break bytes after every line: reads 3 * lineGroups * lines bytes, writes
+// (4 * lineGroups + L) * lines. Optional (null: the run goes a line at a
+// time through encodeGroups).
+using EncodeLinesFn = void (*)(const unsigned char* src, unsigned char* dst, std::int32_t lines,
+                               std::int32_t lineGroups, const unsigned char* breakBytes,
+                               std::int32_t L);
+
 // Rewrites count bytes in place between the two alphabets: toURL turns "+"
 // into "-" and "/" into "_", fromURL the reverse; every other byte stays.
 using RewriteAlphabetFn = void (*)(unsigned char* text, std::int32_t count);
@@ -37,6 +45,7 @@ struct Kernels {
   const char* name;
   EncodeGroupsFn encodeGroups;
   DecodeGroupsFn decodeGroups;
+  EncodeLinesFn encodeLines;
   RewriteAlphabetFn toURL;
   RewriteAlphabetFn fromURL;
 };

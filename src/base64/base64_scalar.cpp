@@ -49,8 +49,8 @@ void FromURLScalar(unsigned char* text, std::int32_t count) {
   }
 }
 
-const Kernels kScalarKernels = {"scalar", EncodeGroupsScalar, DecodeGroupsScalar, ToURLScalar,
-                                FromURLScalar};
+const Kernels kScalarKernels = {"scalar",    EncodeGroupsScalar, DecodeGroupsScalar,
+                                nullptr,     ToURLScalar,        FromURLScalar};
 
 std::int32_t EncodeScalar(const unsigned char* src, unsigned char* dst, std::int32_t n,
                           std::int32_t breakposition, const unsigned char* breakBytes,

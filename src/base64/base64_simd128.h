@@ -55,6 +55,13 @@ inline __m128i Load128(const std::int8_t (&table)[16]) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
 }
 
+inline __m128i LoadU128(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void StoreU128(unsigned char* p, __m128i v) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
 struct Classified128 {
   __m128i values;       // 6-bit values in the alphabet lanes, garbage elsewhere
   unsigned alphabet;    // bit per lane: an alphabet character
@@ -217,6 +224,27 @@ inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, 
   return block.padding == 0;
 }
 
+// Blocks of 16 alphabet characters from cursor.scan on, with the positions
+// in registers: byte stores may alias the cursor, so the compiler would
+// otherwise keep it in memory across every block.
+inline void CleanBlocks128(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                           DecodeCursor128& cursor) {
+  const unsigned char* in = text + cursor.scan;
+  const unsigned char* const last = text + count - 16;
+  unsigned char* out = dst + cursor.written;
+  while (in <= last) {
+    const Classified128 block = Classify128(LoadU128(in));
+    if (block.alphabet != 0xFFFF) break;
+    StoreGroups128(out, PackGroups128(block.values), 4);
+    in += 16;
+    out += 12;
+  }
+  if (in != text + cursor.scan) {
+    cursor.scan = cursor.read = static_cast<std::int32_t>(in - text);
+    cursor.written = static_cast<std::int32_t>(out - dst);
+  }
+}
+
 // Ends a kernel call: whole clean groups that remain in text[read, count)
 // go through the scalar kernel, the rest back to the caller.
 inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
@@ -257,13 +285,6 @@ inline __m128i EncodeBlock128(__m128i bytes) {
   return _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices);
 }
 
-inline __m128i LoadU128(const unsigned char* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-inline void StoreU128(unsigned char* p, __m128i v) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
 // Encodes the four groups starting at group `at` with a load that ends at
 // the group's last byte (the four bytes before it are read, not used).
 // Needs at >= 2, so that those bytes lie inside the input.
@@ -294,6 +315,22 @@ inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::i
     return;
   }
   EncodeTail128(src, dst, 0, groups);
+}
+
+// Whole lines with a group encoder that inlines: the break string after
+// each line, a two-byte one (CR LF) without a library call.
+template <typename EncodeGroups>
+inline void EncodeLinesWith(EncodeGroups encodeGroups, const unsigned char* src, unsigned char* dst,
+                            std::int32_t lines, std::int32_t lineGroups,
+                            const unsigned char* breakBytes, std::int32_t L) {
+  for (std::int32_t line = 0; line < lines; ++line) {
+    encodeGroups(src, dst, lineGroups);
+    src += 3 * lineGroups;
+    dst += 4 * lineGroups;
+    if (L == 2) std::memcpy(dst, breakBytes, 2);
+    else std::memcpy(dst, breakBytes, static_cast<std::size_t>(L));
+    dst += L;
+  }
 }
 
 // ---- The URL-safe rewrite -----------------------------------------------

@@ -31,12 +31,7 @@ void CallWithSkewedStack(std::function<void()>& job, unsigned skew) {
 }
 
 template <typename Entry>
-class KernelStackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU cannot run the kernel";
-  }
-};
+class KernelStackTest : public KernelFixture<Entry> {};
 
 TYPED_TEST_SUITE(KernelStackTest, AllKernels, KernelNames);
 

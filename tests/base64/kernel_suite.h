@@ -73,6 +73,15 @@ struct KernelNames {
   }
 };
 
+// Skips every test of a table the CPU cannot run.
+template <typename Entry>
+class KernelFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU cannot run the kernel";
+  }
+};
+
 using AllKernels = ::testing::Types<ScalarTable, Ssse3Table, Avx2Table, DispatchedEntry>;
 
 }  // namespace zrk::testing

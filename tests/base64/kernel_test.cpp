@@ -96,12 +96,7 @@ std::vector<std::size_t> BoundaryLengths() {
 }
 
 template <typename Entry>
-class KernelTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU cannot run the kernel";
-  }
-};
+class KernelTest : public KernelFixture<Entry> {};
 
 TYPED_TEST_SUITE(KernelTest, AllKernels, KernelNames);
 

@@ -512,6 +512,17 @@ TEST_F(RegistrationTest, ModuleMemberCountWithoutArrayIsReported) {
   EXPECT_EQ(zrkhost::RegisteredModules().size(), 1u) << "defects never stop registration";
 }
 
+TEST_F(RegistrationTest, ModuleNameIsCutToItsBuffer) {
+  const std::string longPart(120, 'p');
+  gpartname = longPart.c_str();
+  MethodDefinition table[kGlobalMethodCount];
+  std::memcpy(table, gGlobalMethods, sizeof table);
+  RegisterGlobalMethods(table, kGlobalMethodCount);
+  const auto modules = zrkhost::RegisteredModules();
+  ASSERT_EQ(modules.size(), 1u);
+  EXPECT_EQ(modules[0].name, std::string(99, 'p'));
+}
+
 TEST_F(RegistrationTest, NegativeMethodCountRegistersNothing) {
   MethodDefinition table[kGlobalMethodCount];
   std::memcpy(table, gGlobalMethods, sizeof table);

@@ -42,17 +42,9 @@ typedef void (*FinishedHandler)(REALobject instance, std::uint32_t wascanceled);
 // Positions of the events in the class's event table.
 enum EventIndex : std::int32_t { kStartEvent = 0, kWorkingEvent = 1, kFinishedEvent = 2 };
 
-// The instance's handler of one event. The class record's event table
-// holds the records the host gave identifiers to; at level 9 it holds the
-// 8-byte copies instead, and a record whose identifier word is the copy's
-// address stands for the original.
+// The instance's handler of one event.
 void* EventHandler(REALobject instance, EventIndex index) {
-  if (gBase64ZRKClass.events == nullptr || index >= gBase64ZRKClass.eventCount) return nullptr;
-  if (gPluginSDKVersion != 9) return GetEventInstance(instance, &gBase64ZRKClass.events[index]);
-  const auto* copies = reinterpret_cast<const unsigned char*>(gBase64ZRKClass.events);
-  EventDefinition original{};
-  original.eventId = reinterpret_cast<std::uintptr_t>(copies + index * zrk::level9::kEventSize);
-  return GetEventInstance(instance, &original);
+  return GetEventInstance(instance, &gBase64ZRKEvents[index]);
 }
 
 Base64ProgressData* DataOf(REALobject instance) {

@@ -5,16 +5,16 @@
 #include "frame/log.h"
 #include "uu/uu_methods.h"
 
-namespace {
-
-// Member flags of a console-safe member.
-constexpr std::uint32_t kConsoleSafe = 4;
-
-EventDefinition gBase64ZRKEvents[] = {
+EventDefinition gBase64ZRKEvents[kBase64ZRKEventCount] = {
     {"Start", 0, 0, nullptr},
     {"Working(percent as double) as boolean", 0, 0, nullptr},
     {"Finished(wascanceled as boolean)", 0, 0, nullptr},
 };
+
+namespace {
+
+// Member flags of a console-safe member.
+constexpr std::uint32_t kConsoleSafe = 4;
 
 // Yield is a Boolean kept by the host's standard accessors in the byte at
 // offset 12 of the class's data block.

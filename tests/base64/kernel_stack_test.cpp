@@ -7,28 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "kernel_suite.h"
+#include "skewed_stack.h"
 
 namespace zrk::testing {
 namespace {
-
-void RunJob(void* job) { (*static_cast<std::function<void()>*>(job))(); }
-
-// Calls RunJob(job) with the stack pointer `skew` bytes below a 32-byte
-// boundary at the call.
-void CallWithSkewedStack(std::function<void()>& job, unsigned skew) {
-  void (*entry)(void*) = &RunJob;
-  void* argument = &job;
-  __asm__ volatile(
-      "mov %%esp, %%esi\n\t"
-      "and $-32, %%esp\n\t"
-      "sub %%ecx, %%esp\n\t"
-      "push %%edx\n\t"
-      "call *%%eax\n\t"
-      "mov %%esi, %%esp\n\t"
-      : "+a"(entry), "+c"(skew), "+d"(argument)
-      :
-      : "esi", "memory", "cc");
-}
 
 template <typename Entry>
 class KernelStackTest : public KernelFixture<Entry> {};

@@ -3,6 +3,7 @@
 // race; a ninth thread switches Debugging all the while. Every result is
 // checked against the single-threaded answer and every call is counted.
 #include <atomic>
+#include <cstdio>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>

@@ -101,6 +101,27 @@ std::string Hex32(std::uint32_t value) {
   return text;
 }
 
+
+// What the method left in its by-reference parameters, one line each on
+// standard error ("name: text" or "mode: 493"), so the result bytes on
+// standard output stay exactly the method's result.
+void PrintByRefValues(const Declaration& declaration, const CallResult& result) {
+  std::size_t next = 0;
+  for (const DeclaredParameter& parameter : declaration.parameters) {
+    if (!parameter.byRef || next >= result.byRefValues.size()) continue;
+    const CallValue& value = result.byRefValues[next++];
+    std::cerr << parameter.name << ": ";
+    if (value.type == DeclaredParameter::Type::kInteger) {
+      std::cerr << value.integer;
+    } else if (value.bytes.has_value()) {
+      std::cerr << *value.bytes;
+    } else {
+      std::cerr << "nil";
+    }
+    std::cerr << "\n";
+  }
+}
+
 int Fail(const std::string& message, int status) {
   std::cerr << "plugin-host call: " << message << "\n";
   return status;
@@ -153,6 +174,7 @@ int RunCall(const Arguments& arguments) {
 #endif
   if (result.bytes.has_value()) std::cout.write(result.bytes->data(), static_cast<std::streamsize>(result.bytes->size()));
   std::cout.flush();
+  PrintByRefValues(*declaration, result);
   if (options.events) {
     if (result.bytes.has_value()) {
       std::cerr << "result: " << result.bytes->size() << " bytes, encoding " << Hex32(result.encoding) << "\n";

@@ -236,7 +236,8 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
       cursor.scan = cursor.read + static_cast<std::int32_t>(__builtin_ctz(runEnd));
       const std::int32_t chars = cursor.read - lineStart;
       const std::int32_t skipped = cursor.scan - cursor.read;
-      if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= 32) {
+      if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= 32 &&
+          chars % 4 == 0) {
         DecodeLines(text, count, dst, cursor, lineChars, breakBytes);
         lineStart = -1;
         continue;
@@ -246,6 +247,7 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
       lineStart = cursor.scan;
       continue;
     }
+    lineStart = -1;  // what follows is no longer one plain line
     // Skipped bytes or "=": the low half takes the 128-bit step, and the
     // next 32 bytes are looked at from wherever that leaves the scan.
     const Classified128 low{_mm256_castsi256_si128(block.values), block.alphabet & 0xFFFF,
@@ -258,12 +260,34 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
   return FinishDecode(text, count, dst, cursor);
 }
 
+namespace {
+
+// RewriteBytes128 at 32 bytes a step; the rest through the 128-bit form.
+template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
+inline void RewriteBytes256(unsigned char* text, std::int32_t count, RewriteAlphabetFn tail) {
+  std::int32_t at = 0;
+  for (; count - at >= 32; at += 32) {
+    __m256i* block = reinterpret_cast<__m256i*>(text + at);
+    const __m256i bytes = _mm256_loadu_si256(block);
+    const __m256i a = _mm256_and_si256(
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromA))),
+        _mm256_set1_epi8(static_cast<char>(toA - fromA)));
+    const __m256i b = _mm256_and_si256(
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromB))),
+        _mm256_set1_epi8(static_cast<char>(toB - fromB)));
+    _mm256_storeu_si256(block, _mm256_add_epi8(bytes, _mm256_or_si256(a, b)));
+  }
+  RewriteBytes128<fromA, toA, fromB, toB>(text + at, count - at, tail);
+}
+
+}  // namespace
+
 __attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std::int32_t count) {
-  ToURL128(text, count);
+  RewriteBytes256<'+', '-', '/', '_'>(text, count, ToURLScalar);
 }
 
 __attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, std::int32_t count) {
-  FromURL128(text, count);
+  RewriteBytes256<'-', '+', '_', '/'>(text, count, FromURLScalar);
 }
 
 const Kernels kAvx2Kernels = {"avx2",          EncodeGroupsAvx2, DecodeGroupsAvx2,

@@ -48,6 +48,11 @@ class KernelDllStackTest : public ::testing::Test {
 };
 
 TEST_F(KernelDllStackTest, MethodsRunFromAStackAlignedToFourBytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  // ASan keeps its own account of stack frames, which a hand-moved stack
+  // pointer confuses; the plain builds run this.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   const std::string data = Pattern(20000);
   const CallResult reference = Call("EncodeBase64ZRK", {CallValue::String(data), CallValue::Integer(76),
                                                         CallValue::String(std::string("\r\n"))}, 0);

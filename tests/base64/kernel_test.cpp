@@ -210,6 +210,30 @@ TYPED_TEST(KernelTest, LineBrokenTextsMatchScalar) {
   }
 }
 
+// Lines of the same layout, also of lengths that are not whole groups and
+// with a stray byte inside one line: what a kernel may learn from one line
+// must not be applied to another that differs.
+TYPED_TEST(KernelTest, RepeatedLineLayoutsMatchScalar) {
+  std::mt19937 random(9);
+  for (std::size_t chars = 60; chars <= 84; ++chars) {
+    for (const std::string& breakString : {std::string("\r\n"), std::string("\n"),
+                                           std::string("\r\n\r\n"), std::string("\x01\0", 2)}) {
+      Bytes text;
+      for (int line = 0; line < 30; ++line) {
+        // The first line one character shorter: counted from one byte before
+        // the text, it would look like the others.
+        const std::size_t length = chars - (line == 0 ? 1 : 0);
+        for (std::size_t k = 0; k < length; ++k) {
+          text.push_back(static_cast<unsigned char>(Base64Alphabet[random() % 64]));
+        }
+        if (line == 12) text[text.size() - 20] = 0x01;
+        text.insert(text.end(), breakString.begin(), breakString.end());
+      }
+      ExpectDecodeSameAsScalar<TypeParam>(text, "repeated lines");
+    }
+  }
+}
+
 // Text of runs of characters with stray bytes and some "=" in between.
 TYPED_TEST(KernelTest, TextsWithStrayBytesMatchScalar) {
   const std::string stray = std::string("\r\n \t-_=\x80\xFF:", 10) + std::string(1, '\0');

@@ -2,7 +2,7 @@
 PRESETS := linux32 win32 linux32-asan
 JOBS ?= $(shell nproc)
 
-BUILD_TARGETS := $(addprefix build-,$(PRESETS) linux32-tsan)
+BUILD_TARGETS := $(addprefix build-,$(PRESETS))
 
 .PHONY: all setup build test demo bench fuzz memcheck clean $(BUILD_TARGETS)
 
@@ -17,7 +17,9 @@ $(BUILD_TARGETS): build-%:
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 
+# A short bounded fuzz run of every target, then every preset's tests.
 test: setup $(addprefix build-,$(PRESETS))
+	@FUZZ_SECONDS=20 scripts/fuzz
 	@scripts/run-tests $(PRESETS)
 
 demo: setup build-linux32 build-win32

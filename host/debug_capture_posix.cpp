@@ -29,6 +29,10 @@ struct Capture {
   std::vector<std::string> lines;
   unsigned long flushesSeen = 0;
   unsigned long flushesSent = 0;
+
+  // A process that exits while capturing gets its standard error back and
+  // the reader joined, rather than a running thread destroyed.
+  ~Capture();
 };
 
 Capture& State() {
@@ -97,8 +101,9 @@ std::vector<std::string> TakeDebugLines() {
   return taken;
 }
 
-void StopDebugCapture() {
-  Capture& capture = State();
+namespace {
+
+void StopCapture(Capture& capture) {
   std::thread reader;
   {
     std::lock_guard<std::mutex> lock(capture.mutex);
@@ -115,6 +120,12 @@ void StopDebugCapture() {
   ::close(capture.readEnd);
   capture.readEnd = -1;
 }
+
+Capture::~Capture() { StopCapture(*this); }
+
+}  // namespace
+
+void StopDebugCapture() { StopCapture(State()); }
 
 void WriteOriginalStderr(const std::string& text) {
   std::lock_guard<std::mutex> lock(State().mutex);

@@ -83,15 +83,14 @@ void DecodeWith(benchmark::State& state, const Kernels* kernels, bool lines) {
   Count(state, in.binary.size());
 }
 
-// The URL-safe forms as the global methods run them: encode and rewrite;
-// copy, rewrite and pad, decode.
+// The URL-safe forms as the global methods run them: the URL-safe encoder;
+// copy, rewrite and pad in one pass, decode.
 void EncodeURL(benchmark::State& state) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
   const auto n = static_cast<std::int32_t>(in.binary.size());
   Bytes out(static_cast<std::size_t>(Base64EncodedLength(n, 0, 0)));
   for (auto _ : state) {
-    const std::int32_t m = Base64EncodeBuffer(in.binary.data(), out.data(), n, 0, nullptr, 0);
-    benchmark::DoNotOptimize(Base64ToURLForm(out.data(), m));
+    benchmark::DoNotOptimize(Base64EncodeURLBuffer(in.binary.data(), out.data(), n, 0, nullptr, 0));
     benchmark::ClobberMemory();
   }
   Count(state, in.binary.size());
@@ -104,8 +103,7 @@ void DecodeURL(benchmark::State& state) {
   Bytes work(url.size() + 4);
   Bytes out(url.size() + 24);
   for (auto _ : state) {
-    std::memcpy(work.data(), url.data(), static_cast<std::size_t>(n));
-    const std::int32_t padded = Base64FromURLForm(work.data(), n);
+    const std::int32_t padded = Base64CopyFromURLForm(url.data(), work.data(), n);
     benchmark::DoNotOptimize(Base64DecodeBuffer(work.data(), out.data(), padded));
     benchmark::ClobberMemory();
   }

@@ -43,7 +43,8 @@ bool Record(void* context, std::int32_t position) {
 Bytes Exact(const unsigned char* data, std::size_t size) { return Bytes(data, data + size); }
 
 Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakposition,
-               const Bytes& breakString) {
+               const Bytes& breakString,
+               zrk::base64::Alphabet alphabet = zrk::base64::Alphabet::kStandard) {
   const auto n = static_cast<std::int32_t>(input.size());
   const auto L = static_cast<std::int32_t>(breakString.size());
   Outcome o;
@@ -51,7 +52,7 @@ Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakpos
   o.count = zrk::base64::EncodeRun(kernels, input.empty() ? nullptr : input.data(),
                                    o.out.empty() ? nullptr : o.out.data(), n, breakposition,
                                    breakString.empty() ? nullptr : breakString.data(), L,
-                                   {&Record, &o.checkpoints})
+                                   {&Record, &o.checkpoints}, alphabet)
                 .count;
   return o;
 }
@@ -83,12 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome encoded = Encode(scalar, payload, breakposition, breakString);
   const Outcome decoded = Decode(scalar, payload);
   const Outcome roundTrip = Decode(scalar, encoded.out);
+  // The URL-safe form is the standard output rewritten, break strings too.
+  Outcome urlEncoded = encoded;
+  if (urlEncoded.count > 0) zrk::base64::ToURLScalar(urlEncoded.out.data(), urlEncoded.count);
   const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
   for (int k = 0; k < list.count; ++k) {
     const Kernels& kernels = *list.tables[k];
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
     Check(Decode(kernels, payload) == decoded);
     Check(Decode(kernels, encoded.out) == roundTrip);
+    Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kURLSafe) == urlEncoded);
+    if (!payload.empty()) {
+      // Copy and rewrite in one pass: nothing written past the n bytes.
+      Bytes copied(payload.size() + 3, 0xA5), expected = payload;
+      const auto n = static_cast<std::int32_t>(payload.size());
+      kernels.copyFromURL(payload.data(), copied.data(), n);
+      zrk::base64::FromURLScalar(expected.data(), n);
+      expected.insert(expected.end(), 3, 0xA5);
+      Check(copied == expected);
+    }
     for (const auto& [rewrite, reference] : {std::pair{kernels.toURL, &zrk::base64::ToURLScalar},
                                              std::pair{kernels.fromURL, &zrk::base64::FromURLScalar}}) {
       Bytes got = payload, expected = payload;

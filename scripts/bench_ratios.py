@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Prints the benchmark medians (MB/s of binary bytes) and the goal ratios
-from a Google Benchmark JSON file written by bench/base64_bench."""
+from a Google Benchmark JSON file written by bench/base64_bench. A second
+file, if given, holds the whole-call rows run again with an allocator that
+keeps freed blocks for reuse (as a host's heap does); its ratios are
+printed beside the first."""
 import json
 import sys
 
@@ -20,6 +23,7 @@ def load(path):
 
 def main():
     m = load(sys.argv[1])
+    kept = load(sys.argv[2]) if len(sys.argv) > 2 else {}
     names = sorted({name for name, _ in m})
     print(f"{'case':32} {'1 MiB':>10} {'64 MiB':>10}   (MB/s, medians)")
     for name in names:
@@ -49,6 +53,15 @@ def main():
                       ("decode/url/dispatched", "decode/plain/dispatched")):
         print(f"{case.split('/')[0] + ' URL-safe vs standard':30} {ratio(case, std):9.2f} "
               f"{'>=0.90':>6}")
+    for case, ref in (("uuencode/codec", "uuencode/reference"), ("uudecode/codec", "uudecode/reference")):
+        print(f"{case.split('/')[0] + ' vs byte-at-a-time':30} {ratio(case, ref):9.1f} {5:6.0f}")
+    print()
+    print("whole method call through the host stand-in vs the codec alone, 1 MiB (goal 0.5):")
+    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines", "encode/url", "decode/url"):
+        line = f"  {case:14} {ratio(case + '/call', case + '/dispatched'):5.2f}"
+        if (case + "/call", mib) in kept:
+            line += f"   allocator keeping blocks {kept[(case + '/call', mib)] / m[(case + '/dispatched', mib)]:5.2f}"
+        print(line)
     print()
     print("kernels against the scalar reference, 1 MiB:")
     for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines"):

@@ -11,6 +11,20 @@ namespace zrk::base64 {
 
 constexpr unsigned char kPadding = '=';
 
+// The URL-safe form's characters: Base64Alphabet with "-" for "+" and "_"
+// for "/". Only the encoder's kernels use it, to write the URL-safe form in
+// the same pass; the form stays defined as the rewrite of the standard one.
+constexpr std::array<char, 64> MakeURLSafeCharacters() {
+  std::array<char, 64> characters{};
+  for (int value = 0; value < 64; ++value) {
+    const char c = Base64Alphabet[value];
+    characters[value] = c == '+' ? '-' : c == '/' ? '_' : c;
+  }
+  return characters;
+}
+
+inline constexpr std::array<char, 64> kURLSafeCharacters = MakeURLSafeCharacters();
+
 // Byte classes: 0..63 for an alphabet character (its value), then these two.
 constexpr std::uint8_t kClassPadding = 64;
 constexpr std::uint8_t kClassSkipped = 255;

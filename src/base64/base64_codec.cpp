@@ -7,6 +7,25 @@
 using zrk::base64::ActiveKernels;
 using zrk::base64::kPadding;
 
+namespace {
+
+// Only the very end is looked at: at most two "=" go.
+std::int32_t DropFinalPadding(const unsigned char* text, std::int32_t count) {
+  for (int dropped = 0; dropped < 2 && count > 0 && text[count - 1] == kPadding; ++dropped) {
+    --count;
+  }
+  return count;
+}
+
+// The padding follows the whole length, skipped bytes included: the
+// decoder skips "=" at places 1 and 2 and stops at it at places 3 and 4.
+std::int32_t PadToGroups(unsigned char* work, std::int32_t n) {
+  while (n % 4 != 0) work[n++] = kPadding;
+  return n;
+}
+
+}  // namespace
+
 std::int64_t Base64EncodedLength(std::int32_t n, std::int32_t breakposition, std::int32_t L) {
   if (n <= 0) return 0;
   const std::int64_t groups = (static_cast<std::int64_t>(n) + 2) / 3;
@@ -48,18 +67,26 @@ Base64RunResult Base64DecodeWithCheckpoints(const unsigned char* text, unsigned 
 std::int32_t Base64ToURLForm(unsigned char* text, std::int32_t count) {
   if (count <= 0) return 0;
   ActiveKernels().toURL(text, count);
-  // Only the very end is looked at: at most two "=" go.
-  for (int dropped = 0; dropped < 2 && count > 0 && text[count - 1] == kPadding; ++dropped) {
-    --count;
-  }
-  return count;
+  return DropFinalPadding(text, count);
+}
+
+std::int32_t Base64EncodeURLBuffer(const unsigned char* src, unsigned char* dst, std::int32_t n,
+                                   std::int32_t breakposition, const unsigned char* breakBytes,
+                                   std::int32_t L) {
+  const std::int32_t count = zrk::base64::EncodeRun(ActiveKernels(), src, dst, n, breakposition, breakBytes,
+                                                    L, {}, zrk::base64::Alphabet::kURLSafe)
+                                 .count;
+  return DropFinalPadding(dst, count);
 }
 
 std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
   if (n <= 0) return 0;
   ActiveKernels().fromURL(work, n);
-  // The padding follows the whole length, skipped bytes included: the
-  // decoder skips "=" at places 1 and 2 and stops at it at places 3 and 4.
-  while (n % 4 != 0) work[n++] = kPadding;
-  return n;
+  return PadToGroups(work, n);
+}
+
+std::int32_t Base64CopyFromURLForm(const unsigned char* text, unsigned char* work, std::int32_t n) {
+  if (n <= 0) return 0;
+  ActiveKernels().copyFromURL(text, work, n);
+  return PadToGroups(work, n);
 }

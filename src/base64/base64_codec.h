@@ -57,6 +57,13 @@ std::int32_t Base64EncodeBuffer(const unsigned char* src, unsigned char* dst, st
 // bytes are looked at.
 std::int32_t Base64ToURLForm(unsigned char* text, std::int32_t count);
 
+// Base64EncodeBuffer and then Base64ToURLForm, in one pass: the encoder
+// writes "-" and "_" itself and rewrites the copied break strings. Same
+// buffer size, same bytes, same count.
+std::int32_t Base64EncodeURLBuffer(const unsigned char* src, unsigned char* dst, std::int32_t n,
+                                   std::int32_t breakposition, const unsigned char* breakBytes,
+                                   std::int32_t L);
+
 // Decodes n text bytes into dst and returns the bytes written. Every byte
 // that is not an alphabet character is skipped; "=" ends the data at the
 // third or fourth place of a group and is skipped at the first two; a lone
@@ -68,6 +75,10 @@ std::int32_t Base64DecodeBuffer(const unsigned char* text, unsigned char* dst, s
 // "/", then "=" appended up to a multiple of 4 of the whole length. work holds
 // the n bytes and has room for n + 3. Returns the new length.
 std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n);
+
+// Copying the n text bytes into work and then Base64FromURLForm, in one
+// pass. work has room for n + 3 bytes and does not overlap text.
+std::int32_t Base64CopyFromURLForm(const unsigned char* text, unsigned char* work, std::int32_t n);
 
 // Checkpoint hook: called with the input position before a checkpointed
 // group; returns true to cancel the run. Must not touch the buffers.

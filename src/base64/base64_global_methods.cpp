@@ -3,8 +3,6 @@
 // decoder, which rewrites a copy of its text), and builds the result with
 // the encoding "unknown", which the builder turns into ASCII for 7-bit data.
 // Nil stands for an empty result and for every failure.
-#include <cstring>
-
 #include "base64/base64_codec.h"
 #include "base64/base64_methods.h"
 #include "exceptions/host_exception.h"
@@ -32,8 +30,10 @@ REALstring EncodeToText(REALstring s, std::int32_t breakposition, REALstring bre
   const std::int32_t L = breaks.length();
   BlockOwner block(AllocZeroed(Base64EncodedLength(n, breakposition, L)));
   if (!block) return nullptr;
-  std::int32_t count = Base64EncodeBuffer(source.data(), block.bytes(), n, breakposition, breaks.data(), L);
-  if (urlSafe && count > 0) count = Base64ToURLForm(block.bytes(), count);
+  // The URL-safe encoder writes the rewritten form in the same pass.
+  const std::int32_t count =
+      urlSafe ? Base64EncodeURLBuffer(source.data(), block.bytes(), n, breakposition, breaks.data(), L)
+              : Base64EncodeBuffer(source.data(), block.bytes(), n, breakposition, breaks.data(), L);
   return BuildResult(block, count);
 }
 
@@ -72,8 +72,8 @@ REALstring DecodeBase64URLZRK(REALstring s) {
     RaiseOutOfMemory();
     return nullptr;
   }
-  if (n > 0) std::memcpy(work.bytes(), text.data(), static_cast<std::size_t>(n));
-  const std::int32_t p = Base64FromURLForm(work.bytes(), n);
+  // The copy and the "-" / "_" rewrite in one pass.
+  const std::int32_t p = Base64CopyFromURLForm(text.data(), work.bytes(), n);
   BlockOwner block(AllocZeroed(Base64DecodeBound(p)));
   if (!block) {
     RaiseOutOfMemory();

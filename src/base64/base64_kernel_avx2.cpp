@@ -20,7 +20,8 @@ inline __m256i Broadcast(const std::int8_t (&table)[16]) {
 }
 
 // Eight groups: each 128-bit lane holds its 12 input bytes at lanes 4..15,
-// as EncodeBlock128<4> expects.
+// as EncodeBlock128<alphabet, 4> expects.
+template <Alphabet alphabet>
 inline __m256i EncodeBlock256(__m256i bytes) {
   const __m256i spread = _mm256_shuffle_epi8(
       bytes, _mm256_broadcastsi128_si256(
@@ -33,18 +34,17 @@ inline __m256i EncodeBlock256(__m256i bytes) {
   __m256i range = _mm256_subs_epu8(indices, _mm256_set1_epi8(51));
   range = _mm256_or_si256(range, _mm256_and_si256(_mm256_cmpgt_epi8(_mm256_set1_epi8(26), indices),
                                                   _mm256_set1_epi8(13)));
-  const __m256i offsets = _mm256_broadcastsi128_si256(
-      _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                    '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0));
+  const __m256i offsets = _mm256_broadcastsi128_si256(CharacterOffsets128<alphabet>());
   return _mm256_add_epi8(_mm256_shuffle_epi8(offsets, range), indices);
 }
 
 // Encodes the eight groups starting at group `at` (at >= 2: the load
 // starts four bytes before them and ends at their last byte).
+template <Alphabet alphabet>
 inline void EncodeEight(const unsigned char* src, unsigned char* dst, std::int32_t at) {
   const __m256i bytes = _mm256_inserti128_si256(
       _mm256_castsi128_si256(LoadU128(src + 3 * at - 4)), LoadU128(src + 3 * at + 8), 1);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * at), EncodeBlock256(bytes));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * at), EncodeBlock256<alphabet>(bytes));
 }
 
 struct Classified256 {
@@ -171,35 +171,35 @@ inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned 
 }
 
 // Below ten groups the eight-group step cannot load backwards at both ends.
+template <Alphabet alphabet>
 inline void EncodeGroups256(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
   if (groups < 10) {
-    EncodeGroups128(src, dst, groups);
+    EncodeGroups128<alphabet>(src, dst, groups);
     return;
   }
-  StoreU128(dst, EncodeBlock128<0>(LoadU128(src)));
+  StoreU128(dst, EncodeBlock128<alphabet, 0>(LoadU128(src)));
   std::int32_t at = 4;
-  for (; groups - at >= 8; at += 8) EncodeEight(src, dst, at);
+  for (; groups - at >= 8; at += 8) EncodeEight<alphabet>(src, dst, at);
   if (groups - at > 4) {
-    EncodeEight(src, dst, groups - 8);  // may encode a few groups again
+    EncodeEight<alphabet>(src, dst, groups - 8);  // may encode a few groups again
   } else if (at < groups) {
-    EncodeFourEndingLoad(src, dst, groups - 4);
+    EncodeFourEndingLoad<alphabet>(src, dst, groups - 4);
   }
 }
 
-}  // namespace
-
+template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned char* src,
                                                                unsigned char* dst,
                                                                std::int32_t groups) {
-  EncodeGroups256(src, dst, groups);
+  EncodeGroups256<alphabet>(src, dst, groups);
 }
 
+template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeLinesAvx2(
     const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
     const unsigned char* breakBytes, std::int32_t L) {
-  EncodeLinesWith(EncodeGroups256, src, dst, lines, lineGroups, breakBytes, L);
+  EncodeLinesWith(EncodeGroups256<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
 }
-
 
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const unsigned char* text,
                                                                         std::int32_t count,
@@ -260,37 +260,51 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
   return FinishDecode(text, count, dst, cursor);
 }
 
-namespace {
-
 // RewriteBytes128 at 32 bytes a step; the rest through the 128-bit form.
 template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
-inline void RewriteBytes256(unsigned char* text, std::int32_t count, RewriteAlphabetFn tail) {
+inline void RewriteBytes256(const unsigned char* src, unsigned char* dst, std::int32_t count) {
   std::int32_t at = 0;
   for (; count - at >= 32; at += 32) {
-    __m256i* block = reinterpret_cast<__m256i*>(text + at);
-    const __m256i bytes = _mm256_loadu_si256(block);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
     const __m256i a = _mm256_and_si256(
         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromA))),
         _mm256_set1_epi8(static_cast<char>(toA - fromA)));
     const __m256i b = _mm256_and_si256(
         _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromB))),
         _mm256_set1_epi8(static_cast<char>(toB - fromB)));
-    _mm256_storeu_si256(block, _mm256_add_epi8(bytes, _mm256_or_si256(a, b)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at), _mm256_add_epi8(bytes, _mm256_or_si256(a, b)));
   }
-  RewriteBytes128<fromA, toA, fromB, toB>(text + at, count - at, tail);
+  RewriteBytes128<fromA, toA, fromB, toB>(src + at, dst + at, count - at);
+}
+
+__attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std::int32_t count) {
+  RewriteBytes256<'+', '-', '/', '_'>(text, text, count);
+}
+
+// The URL decoder's copy of its text and the rewrite in one pass: with the
+// rewrite as a second pass over the copy, 1 MiB decoded at 0.60 of the
+// standard decoder's speed, in one pass at 0.70 (the copy itself is what
+// is left of the difference).
+__attribute__((force_align_arg_pointer)) void CopyFromURLAvx2(const unsigned char* src,
+                                                              unsigned char* dst,
+                                                              std::int32_t count) {
+  RewriteBytes256<'-', '+', '_', '/'>(src, dst, count);
+}
+
+__attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, std::int32_t count) {
+  RewriteBytes256<'-', '+', '_', '/'>(text, text, count);
 }
 
 }  // namespace
 
-__attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std::int32_t count) {
-  RewriteBytes256<'+', '-', '/', '_'>(text, count, ToURLScalar);
-}
-
-__attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, std::int32_t count) {
-  RewriteBytes256<'-', '+', '_', '/'>(text, count, FromURLScalar);
-}
-
-const Kernels kAvx2Kernels = {"avx2",          EncodeGroupsAvx2, DecodeGroupsAvx2,
-                              EncodeLinesAvx2, ToURLAvx2,        FromURLAvx2};
+const Kernels kAvx2Kernels = {"avx2",
+                              EncodeGroupsAvx2<Alphabet::kStandard>,
+                              DecodeGroupsAvx2,
+                              EncodeLinesAvx2<Alphabet::kStandard>,
+                              ToURLAvx2,
+                              FromURLAvx2,
+                              EncodeGroupsAvx2<Alphabet::kURLSafe>,
+                              EncodeLinesAvx2<Alphabet::kURLSafe>,
+                              CopyFromURLAvx2};
 
 }  // namespace zrk::base64

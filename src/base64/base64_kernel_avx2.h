@@ -6,14 +6,6 @@
 
 namespace zrk::base64 {
 
-void EncodeGroupsAvx2(const unsigned char* src, unsigned char* dst, std::int32_t groups);
-DecodedGroups DecodeGroupsAvx2(const unsigned char* text, std::int32_t count, unsigned char* dst);
-
-void EncodeLinesAvx2(const unsigned char* src, unsigned char* dst, std::int32_t lines,
-                      std::int32_t lineGroups, const unsigned char* breakBytes, std::int32_t L);
-void ToURLAvx2(unsigned char* text, std::int32_t count);
-void FromURLAvx2(unsigned char* text, std::int32_t count);
-
 extern const Kernels kAvx2Kernels;
 
 }  // namespace zrk::base64

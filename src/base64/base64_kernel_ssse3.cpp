@@ -4,14 +4,16 @@
 #include "base64/base64_simd128.h"
 
 namespace zrk::base64 {
+namespace {
 
 // The kernels are entered straight from host code, whose stack may be
 // aligned to 4 bytes only (32-bit Windows); the attribute realigns it for
 // any 16-byte vector the compiler keeps there.
+template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeGroupsSsse3(const unsigned char* src,
                                                                 unsigned char* dst,
                                                                 std::int32_t groups) {
-  EncodeGroups128(src, dst, groups);
+  EncodeGroups128<alphabet>(src, dst, groups);
 }
 
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const unsigned char* text,
@@ -27,21 +29,37 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const u
   return FinishDecode(text, count, dst, cursor);
 }
 
+template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
     const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
     const unsigned char* breakBytes, std::int32_t L) {
-  EncodeLinesWith(EncodeGroups128, src, dst, lines, lineGroups, breakBytes, L);
+  EncodeLinesWith(EncodeGroups128<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
 }
 
 __attribute__((force_align_arg_pointer)) void ToURLSsse3(unsigned char* text, std::int32_t count) {
   ToURL128(text, count);
 }
 
-__attribute__((force_align_arg_pointer)) void FromURLSsse3(unsigned char* text, std::int32_t count) {
-  FromURL128(text, count);
+__attribute__((force_align_arg_pointer)) void CopyFromURLSsse3(const unsigned char* src,
+                                                               unsigned char* dst,
+                                                               std::int32_t count) {
+  CopyFromURL128(src, dst, count);
 }
 
-const Kernels kSsse3Kernels = {"ssse3",          EncodeGroupsSsse3, DecodeGroupsSsse3,
-                               EncodeLinesSsse3, ToURLSsse3,        FromURLSsse3};
+__attribute__((force_align_arg_pointer)) void FromURLSsse3(unsigned char* text, std::int32_t count) {
+  CopyFromURL128(text, text, count);
+}
+
+}  // namespace
+
+const Kernels kSsse3Kernels = {"ssse3",
+                               EncodeGroupsSsse3<Alphabet::kStandard>,
+                               DecodeGroupsSsse3,
+                               EncodeLinesSsse3<Alphabet::kStandard>,
+                               ToURLSsse3,
+                               FromURLSsse3,
+                               EncodeGroupsSsse3<Alphabet::kURLSafe>,
+                               EncodeLinesSsse3<Alphabet::kURLSafe>,
+                               CopyFromURLSsse3};
 
 }  // namespace zrk::base64

@@ -11,6 +11,10 @@
 
 namespace zrk::base64 {
 
+// The characters an encoder kernel writes for the values 62 and 63: "+" and
+// "/", or the URL-safe form's "-" and "_".
+enum class Alphabet { kStandard, kURLSafe };
+
 // Encodes `groups` whole groups: reads 3 * groups bytes at src, writes
 // 4 * groups alphabet characters at dst. groups may be 0.
 using EncodeGroupsFn = void (*)(const unsigned char* src, unsigned char* dst, std::int32_t groups);
@@ -41,6 +45,10 @@ using EncodeLinesFn = void (*)(const unsigned char* src, unsigned char* dst, std
 // into "-" and "/" into "_", fromURL the reverse; every other byte stays.
 using RewriteAlphabetFn = void (*)(unsigned char* text, std::int32_t count);
 
+// fromURL from `src` into `dst` in the same pass (src == dst rewrites in
+// place; other overlaps are not allowed).
+using CopyFromURLFn = void (*)(const unsigned char* src, unsigned char* dst, std::int32_t count);
+
 struct Kernels {
   const char* name;
   EncodeGroupsFn encodeGroups;
@@ -48,17 +56,24 @@ struct Kernels {
   EncodeLinesFn encodeLines;
   RewriteAlphabetFn toURL;
   RewriteAlphabetFn fromURL;
+  // encodeGroups and encodeLines writing the URL-safe characters.
+  EncodeGroupsFn encodeGroupsURL;
+  EncodeLinesFn encodeLinesURL;
+  CopyFromURLFn copyFromURL;
 };
 
 // The table the public functions use, chosen once (base64_dispatch.cpp).
 const Kernels& ActiveKernels();
 
 // The codec runs with a given kernel table. Same contracts as
-// Base64EncodeWithCheckpoints and Base64DecodeWithCheckpoints.
+// Base64EncodeWithCheckpoints and Base64DecodeWithCheckpoints. With
+// Alphabet::kURLSafe the encoder writes the bytes that Base64ToURLForm's
+// rewrite would make of its output, copied break strings included (the
+// padding stays: dropping it is the caller's).
 Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
                           std::int32_t n, std::int32_t breakposition,
                           const unsigned char* breakBytes, std::int32_t L,
-                          Base64Checkpoint checkpoint);
+                          Base64Checkpoint checkpoint, Alphabet alphabet = Alphabet::kStandard);
 Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
                           std::int32_t n, Base64Checkpoint checkpoint);
 

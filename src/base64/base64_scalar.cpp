@@ -2,17 +2,30 @@
 #include "base64/base64_scalar.h"
 
 namespace zrk::base64 {
+namespace {
 
-void EncodeGroupsScalar(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
+// `characters` maps the 64 values: either alphabet.
+inline void EncodeGroupsWith(const char* characters, const unsigned char* src, unsigned char* dst,
+                             std::int32_t groups) {
   for (std::int32_t g = 0; g < groups; ++g, src += 3, dst += 4) {
     const unsigned b0 = src[0];
     const unsigned b1 = src[1];
     const unsigned b2 = src[2];
-    dst[0] = static_cast<unsigned char>(Base64Alphabet[b0 >> 2]);
-    dst[1] = static_cast<unsigned char>(Base64Alphabet[((b0 & 0x03) << 4) | (b1 >> 4)]);
-    dst[2] = static_cast<unsigned char>(Base64Alphabet[((b1 & 0x0F) << 2) | (b2 >> 6)]);
-    dst[3] = static_cast<unsigned char>(Base64Alphabet[b2 & 0x3F]);
+    dst[0] = static_cast<unsigned char>(characters[b0 >> 2]);
+    dst[1] = static_cast<unsigned char>(characters[((b0 & 0x03) << 4) | (b1 >> 4)]);
+    dst[2] = static_cast<unsigned char>(characters[((b1 & 0x0F) << 2) | (b2 >> 6)]);
+    dst[3] = static_cast<unsigned char>(characters[b2 & 0x3F]);
   }
+}
+
+}  // namespace
+
+void EncodeGroupsScalar(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
+  EncodeGroupsWith(Base64Alphabet, src, dst, groups);
+}
+
+void EncodeGroupsURLScalar(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
+  EncodeGroupsWith(kURLSafeCharacters.data(), src, dst, groups);
 }
 
 DecodedGroups DecodeGroupsScalar(const unsigned char* text, std::int32_t count, unsigned char* dst) {
@@ -36,21 +49,18 @@ DecodedGroups DecodeGroupsScalar(const unsigned char* text, std::int32_t count, 
 }
 
 void ToURLScalar(unsigned char* text, std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (text[k] == '+') text[k] = '-';
-    else if (text[k] == '/') text[k] = '_';
-  }
+  RewriteBytesScalar<'+', '-', '/', '_'>(text, text, count);
 }
 
-void FromURLScalar(unsigned char* text, std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    if (text[k] == '-') text[k] = '+';
-    else if (text[k] == '_') text[k] = '/';
-  }
+void CopyFromURLScalar(const unsigned char* src, unsigned char* dst, std::int32_t count) {
+  RewriteBytesScalar<'-', '+', '_', '/'>(src, dst, count);
 }
 
-const Kernels kScalarKernels = {"scalar",    EncodeGroupsScalar, DecodeGroupsScalar,
-                                nullptr,     ToURLScalar,        FromURLScalar};
+void FromURLScalar(unsigned char* text, std::int32_t count) { CopyFromURLScalar(text, text, count); }
+
+const Kernels kScalarKernels = {"scalar",      EncodeGroupsScalar,    DecodeGroupsScalar,
+                                nullptr,       ToURLScalar,           FromURLScalar,
+                                EncodeGroupsURLScalar, nullptr,       CopyFromURLScalar};
 
 std::int32_t EncodeScalar(const unsigned char* src, unsigned char* dst, std::int32_t n,
                           std::int32_t breakposition, const unsigned char* breakBytes,

@@ -259,9 +259,21 @@ inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
 
 // ---- The encoder's block step ------------------------------------------
 
+// The offset added to a value to give its character, picked by value range
+// (A-Z, a-z, 0-9, then 62 and 63 on their own): lane 0 for a-z, 1..10 for
+// 0-9, 11 and 12 for the two last characters of `alphabet`, 13 for A-Z.
+template <Alphabet alphabet>
+inline __m128i CharacterOffsets128() {
+  constexpr char c62 = alphabet == Alphabet::kURLSafe ? '-' : '+';
+  constexpr char c63 = alphabet == Alphabet::kURLSafe ? '_' : '/';
+  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, static_cast<char>(c62 - 62),
+                       static_cast<char>(c63 - 63), 'A', 0, 0);
+}
+
 // Four groups (12 input bytes) to sixteen characters. `bytes` holds the
 // input at lanes `first`..first+11, first being 0 or 4.
-template <int first>
+template <Alphabet alphabet, int first>
 inline __m128i EncodeBlock128(__m128i bytes) {
   static_assert(first == 0 || first == 4, "input starts at lane 0 or 4");
   // Each group's three bytes, as big-endian pairs in each 32-bit lane.
@@ -275,46 +287,49 @@ inline __m128i EncodeBlock128(__m128i bytes) {
   const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
                                         _mm_set1_epi32(0x01000010));
   const __m128i indices = _mm_or_si128(outer, inner);
-  // Value to character: an offset chosen by range (A-Z, a-z, 0-9, +, /).
+  // Value to character: an offset chosen by range.
   __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
   range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices),
                                             _mm_set1_epi8(13)));
-  const __m128i offsets = _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                        '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                                        '0' - 52, '+' - 62, '/' - 63, 'A', 0, 0);
-  return _mm_add_epi8(_mm_shuffle_epi8(offsets, range), indices);
+  return _mm_add_epi8(_mm_shuffle_epi8(CharacterOffsets128<alphabet>(), range), indices);
 }
 
 // Encodes the four groups starting at group `at` with a load that ends at
 // the group's last byte (the four bytes before it are read, not used).
 // Needs at >= 2, so that those bytes lie inside the input.
+template <Alphabet alphabet>
 inline void EncodeFourEndingLoad(const unsigned char* src, unsigned char* dst, std::int32_t at) {
-  StoreU128(dst + 4 * at, EncodeBlock128<4>(LoadU128(src + 3 * at - 4)));
+  StoreU128(dst + 4 * at, EncodeBlock128<alphabet, 4>(LoadU128(src + 3 * at - 4)));
 }
 
 // Encodes groups [at, groups) with 128-bit steps, where at >= 4 or the
 // input has at least 16 bytes beyond 3 * at. Never reads or writes outside
 // the 3 * groups input and 4 * groups output bytes: the steps near the end
 // load backwards and may encode a group twice, with the same result.
+template <Alphabet alphabet>
 inline void EncodeTail128(const unsigned char* src, unsigned char* dst, std::int32_t at,
                           std::int32_t groups) {
   // A load of 16 bytes at 3 * at stays inside the input.
-  for (; groups - at >= 6; at += 4) StoreU128(dst + 4 * at, EncodeBlock128<0>(LoadU128(src + 3 * at)));
+  for (; groups - at >= 6; at += 4) {
+    StoreU128(dst + 4 * at, EncodeBlock128<alphabet, 0>(LoadU128(src + 3 * at)));
+  }
   if (groups - at > 4) {
-    EncodeFourEndingLoad(src, dst, at);
+    EncodeFourEndingLoad<alphabet>(src, dst, at);
     at += 4;
   }
-  if (at < groups) EncodeFourEndingLoad(src, dst, groups - 4);
+  if (at < groups) EncodeFourEndingLoad<alphabet>(src, dst, groups - 4);
 }
 
 // The whole 128-bit encoder: inputs below six groups are too short for
 // one load of 16 bytes and go to the scalar kernel.
+template <Alphabet alphabet>
 inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
   if (groups < 6) {
-    EncodeGroupsScalar(src, dst, groups);
+    if constexpr (alphabet == Alphabet::kURLSafe) EncodeGroupsURLScalar(src, dst, groups);
+    else EncodeGroupsScalar(src, dst, groups);
     return;
   }
-  EncodeTail128(src, dst, 0, groups);
+  EncodeTail128<alphabet>(src, dst, 0, groups);
 }
 
 // Whole lines with a group encoder that inlines: the break string after
@@ -333,29 +348,30 @@ inline void EncodeLinesWith(EncodeGroups encodeGroups, const unsigned char* src,
   }
 }
 
-// ---- The URL-safe rewrite -----------------------------------------------
+// ---- The URL-safe rewrites ----------------------------------------------
 
-// Replaces every byte `fromA` with `toA` and `fromB` with `toB` in place:
-// 16 bytes a step, the last few through the scalar loop `tail`.
+// Copies count bytes from src to dst (src == dst: in place), `fromA`
+// becoming `toA` and `fromB` becoming `toB`: 16 bytes a step, the last few
+// through the scalar loop.
 template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
-inline void RewriteBytes128(unsigned char* text, std::int32_t count, RewriteAlphabetFn tail) {
+inline void RewriteBytes128(const unsigned char* src, unsigned char* dst, std::int32_t count) {
   std::int32_t at = 0;
   for (; count - at >= 16; at += 16) {
-    const __m128i bytes = LoadU128(text + at);
+    const __m128i bytes = LoadU128(src + at);
     const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromA))),
                                     _mm_set1_epi8(static_cast<char>(toA - fromA)));
     const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromB))),
                                     _mm_set1_epi8(static_cast<char>(toB - fromB)));
-    StoreU128(text + at, _mm_add_epi8(bytes, _mm_or_si128(a, b)));
+    StoreU128(dst + at, _mm_add_epi8(bytes, _mm_or_si128(a, b)));
   }
-  tail(text + at, count - at);
+  RewriteBytesScalar<fromA, toA, fromB, toB>(src + at, dst + at, count - at);
 }
 
 inline void ToURL128(unsigned char* text, std::int32_t count) {
-  RewriteBytes128<'+', '-', '/', '_'>(text, count, ToURLScalar);
+  RewriteBytes128<'+', '-', '/', '_'>(text, text, count);
 }
-inline void FromURL128(unsigned char* text, std::int32_t count) {
-  RewriteBytes128<'-', '+', '_', '/'>(text, count, FromURLScalar);
+inline void CopyFromURL128(const unsigned char* src, unsigned char* dst, std::int32_t count) {
+  RewriteBytes128<'-', '+', '_', '/'>(src, dst, count);
 }
 
 }  // namespace

@@ -272,6 +272,78 @@ TYPED_TEST(KernelTest, URLRewritesMatchScalar) {
   }
 }
 
+// The URL-safe encoder of each table against the scalar standard output
+// rewritten afterwards: every length around the block sizes, break strings
+// with "+" and "/" in them, short ones (rewritten once) and one longer than
+// the stack buffer (rewritten where it is copied).
+TYPED_TEST(KernelTest, URLSafeEncoderIsTheRewrittenStandardOutput) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  const std::string longBreak = "\r\n" + std::string(40, '+') + std::string(40, '/') + "\xFF-_";
+  const struct {
+    std::int32_t breakposition;
+    std::string breakString;
+  } layouts[] = {{0, ""}, {76, "\r\n"}, {4, "+/"}, {77, "=/+x"}, {64, longBreak}, {1, longBreak}};
+  std::mt19937 random(10);
+  for (const std::size_t n : BoundaryLengths()) {
+    const Bytes input = RandomBytes(random, n);
+    for (const auto& layout : layouts) {
+      const Bytes breakString = B(layout.breakString);
+      Encoded expected = EncodeWith<ScalarTable>(input, 0, layout.breakposition, breakString);
+      base64::ToURLScalar(expected.bytes.empty() ? nullptr : expected.bytes.data(), expected.count);
+      const std::size_t offset = random() % 8;
+      const PlacedBytes src(input, offset);
+      const PlacedBytes brk(breakString, 0);
+      Bytes out(expected.bytes.size());
+      const std::int32_t count =
+          base64::EncodeRun(kernels, src.data(), out.empty() ? nullptr : out.data(), src.size(),
+                            layout.breakposition, brk.data(), brk.size(), {}, base64::Alphabet::kURLSafe)
+              .count;
+      ASSERT_EQ((Encoded{out, count}), expected)
+          << "n=" << n << " breakposition=" << layout.breakposition << " L=" << breakString.size();
+      if constexpr (std::is_same_v<TypeParam, DispatchedEntry>) {
+        // The public one-pass form: the same bytes, the same shortened count.
+        Bytes rewritten = expected.bytes;
+        const std::int32_t shortened =
+            Base64ToURLForm(rewritten.empty() ? nullptr : rewritten.data(), expected.count);
+        Bytes direct(expected.bytes.size());
+        ASSERT_EQ(Base64EncodeURLBuffer(src.data(), direct.empty() ? nullptr : direct.data(), src.size(),
+                                        layout.breakposition, brk.data(), brk.size()),
+                  shortened);
+        ASSERT_EQ(direct, rewritten);
+      }
+    }
+  }
+}
+
+// The URL decoder's copy and rewrite in one pass, against a copy rewritten
+// in place; the destination is filled first so a stray write shows.
+TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  const unsigned char mix[] = {'+', '/', '-', '_', 'A', '=', '\n', 0x2D + 0x80, 0x5F + 0x80, 0x00};
+  std::mt19937 random(11);
+  for (std::size_t n = 0; n <= 200; ++n) {
+    Bytes text(n);
+    for (auto& byte : text) byte = mix[random() % sizeof mix];
+    Bytes expected = text;
+    base64::FromURLScalar(expected.empty() ? nullptr : expected.data(), static_cast<std::int32_t>(n));
+    for (std::size_t offset = 0; offset < 8; ++offset) {
+      const PlacedBytes src(text, offset);
+      Bytes work(n + 3, 0xA5);
+      kernels.copyFromURL(src.data(), work.data(), src.size());
+      ASSERT_EQ(Bytes(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(n)), expected) << "n=" << n;
+      ASSERT_EQ(Bytes(work.begin() + static_cast<std::ptrdiff_t>(n), work.end()), Bytes(3, 0xA5)) << "n=" << n;
+      if constexpr (std::is_same_v<TypeParam, DispatchedEntry>) {
+        Bytes inPlace = text;
+        inPlace.resize(n + 3);
+        const std::int32_t padded = Base64FromURLForm(inPlace.data(), static_cast<std::int32_t>(n));
+        Bytes copied(n + 3);
+        ASSERT_EQ(Base64CopyFromURLForm(src.data(), copied.data(), src.size()), padded);
+        ASSERT_EQ(Bytes(copied.begin(), copied.begin() + padded), Bytes(inPlace.begin(), inPlace.begin() + padded));
+      }
+    }
+  }
+}
+
 struct CheckpointLog {
   std::vector<std::int32_t> positions;
   std::size_t cancelAt = 0;  // 0: never cancel

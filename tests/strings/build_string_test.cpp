@@ -29,6 +29,11 @@ const EncodingCase kEncodingCases[] = {
     {kUnknown, "abc", kASCII, false},
     {kUnknown, "a\xE9", kUnknown, false},
     {kUnknown, "abcdefghijklmnopqrstuvwxyz\x80", kUnknown, false},
+    // The scan tests sixteen bytes at a time: a high byte at either end of
+    // a block, and whole blocks of 7-bit text.
+    {kUnknown, "abcdefghijklmno\xFF" "abcdefghijklmnop", kUnknown, false},
+    {kUnknown, "abcdefghijklmnop" "\x80" "bcdefghijklmnop", kUnknown, false},
+    {kUnknown, "abcdefghijklmnopabcdefghijklmnop", kASCII, false},
     {kASCII, "a\x80", kASCII, false},
     {kUTF8, "abc", kUTF8, false},
     {kUTF8, "a\xC3\xA9", kUTF8, false},

@@ -1,0 +1,125 @@
+// The uu codec against the byte-at-a-time reference loops, 1 MiB of binary
+// data: the whole text for encoding, the first block's bytes for decoding,
+// each into a buffer reserved as the methods reserve it. Throughput is
+// counted in binary bytes, as for Base64.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "uu/byte_buffer.h"
+#include "uu/uu_decode.h"
+#include "uu/uu_encode.h"
+#include "uu_reference.h"
+
+namespace {
+
+using zrk::uu::ByteBuffer;
+using zrk::uu::ByteView;
+
+constexpr std::size_t kSize = 1u << 20;
+constexpr std::int32_t kMode = 0644;
+constexpr char kName[] = "data.bin";
+
+struct UuInputs {
+  std::vector<unsigned char> binary;
+  std::vector<unsigned char> text;  // the codec's text of `binary`
+};
+
+const UuInputs& Inputs() {
+  static const UuInputs inputs = [] {
+    UuInputs in;
+    std::mt19937 random(7);
+    in.binary.resize(kSize);
+    for (auto& b : in.binary) b = static_cast<unsigned char>(random());
+    ByteBuffer text;
+    zrk::uu::uuEncodeText(ByteView{in.binary.data(), static_cast<std::int64_t>(kSize)}, kName, kMode, text);
+    in.text.assign(text.data(), text.data() + text.size());
+    return in;
+  }();
+  return inputs;
+}
+
+ByteView BinaryView() { return ByteView{Inputs().binary.data(), static_cast<std::int64_t>(kSize)}; }
+ByteView TextView() {
+  return ByteView{Inputs().text.data(), static_cast<std::int64_t>(Inputs().text.size())};
+}
+
+void Count(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+
+void EncodeCodec(benchmark::State& state) {
+  for (auto _ : state) {
+    ByteBuffer out;
+    zrk::uu::uuEncodeText(BinaryView(), kName, kMode, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Count(state);
+}
+
+void EncodeReference(benchmark::State& state) {
+  const ByteView input = BinaryView();
+  for (auto _ : state) {
+    ByteBuffer out;
+    out.Reserve(zrk::uu::uuEncodeReserve(input.length));
+    char header[30];
+    const int length = std::snprintf(header, sizeof header, "begin %o ", static_cast<unsigned>(kMode));
+    out.Append(header, length);
+    out.Append(kName, sizeof kName - 1);
+    out.Append("\n", 1);
+    zrk::uu::reference::EncodeBody(input, out);
+    out.Append("end\n", 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Count(state);
+}
+
+void DecodeCodec(benchmark::State& state) {
+  const ByteView input = TextView();
+  for (auto _ : state) {
+    ByteBuffer data, name;
+    data.Reserve(input.length * 2);
+    std::int32_t mode = 0;
+    if (!zrk::uu::uuDecodeBody(input, data, name, mode) || data.size() != static_cast<std::int64_t>(kSize)) {
+      state.SkipWithError("the codec did not decode the block");
+      break;
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  Count(state);
+}
+
+void DecodeReference(benchmark::State& state) {
+  const ByteView input = TextView();
+  for (auto _ : state) {
+    ByteBuffer data;
+    data.Reserve(input.length * 2);
+    std::int32_t mode = 0;
+    if (!zrk::uu::reference::DecodeBody(input, data, mode) || data.size() != static_cast<std::int64_t>(kSize)) {
+      state.SkipWithError("the reference did not decode the block");
+      break;
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  Count(state);
+}
+
+void Add(const char* name, void (*fn)(benchmark::State&)) {
+  benchmark::RegisterBenchmark(name, fn)
+      ->Arg(static_cast<std::int64_t>(kSize))
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(0.2);
+}
+
+const bool kRegistered = [] {
+  Add("uuencode/codec", EncodeCodec);
+  Add("uuencode/reference", EncodeReference);
+  Add("uudecode/codec", DecodeCodec);
+  Add("uudecode/reference", DecodeReference);
+  return true;
+}();
+
+}  // namespace

@@ -1,5 +1,6 @@
 // rbBytes and rbText against the host stand-in's strings.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,30 @@ namespace {
 using namespace zrk::encoding;
 
 class ReadStringTest : public DebugSwitchFixture {};
+
+// How often the string entry points in `names` were looked up since the
+// last ResetLookupCounts. With the cache emptied first, a look-up is a call.
+int Lookups(std::initializer_list<const char*> names) {
+  int count = 0;
+  for (const char* name : names) count += zrkhost::LookupCount(name);
+  return count;
+}
+
+// The calls that build or convert a text.
+int ConversionLookups() {
+  return Lookups({"PluginGetStringData", "REALConvertString", "REALBuildString", "REALBuildStringWithEncoding"});
+}
+
+// Every string service rbText may call.
+int StringServiceLookups() {
+  return ConversionLookups() + Lookups({"REALLockString", "REALUnlockString", "REALGetStringEncoding",
+                                        "REALSetStringEncoding", "PluginDisposeStringData"});
+}
+
+void ForgetEntryPoints() {
+  zrk::ClearEntryPointCache();
+  zrkhost::ResetLookupCounts();
+}
 
 // An argument as the host passes it; released when the test is done.
 class Argument {
@@ -99,6 +124,7 @@ TEST_P(ReadStringTest, TextIsUTF8OnEveryHost) {
     for (const TextCase& c : kTextCases) {
       SCOPED_TRACE(testing::Message() << c.name << " on " << host);
       Argument argument(c.bytes, c.encoding);
+      ForgetEntryPoints();
       {
         rbText text(argument.get());
         const char* utf8 = text.GetUTF8();
@@ -107,11 +133,13 @@ TEST_P(ReadStringTest, TextIsUTF8OnEveryHost) {
         EXPECT_EQ(text.UTF8Length(), static_cast<std::int32_t>(c.utf8.size()));
         if (c.ownBuffer) {
           EXPECT_EQ(utf8, argument.stored());
+          EXPECT_EQ(ConversionLookups(), 0) << "the stored bytes serve without asking the host";
         }
         EXPECT_FALSE(text.Failed());
-        zrkhost::ResetLookupCounts();
-        EXPECT_EQ(text.GetUTF8(), utf8);  // made once
-        EXPECT_EQ(zrkhost::LookupCount("PluginGetStringData") + zrkhost::LookupCount("REALConvertString"), 0);
+        // Made once: a second request asks nothing of the host.
+        ForgetEntryPoints();
+        EXPECT_EQ(text.GetUTF8(), utf8);
+        EXPECT_EQ(StringServiceLookups(), 0);
       }
       EXPECT_EQ(zrkhost::RefCount(argument.get()), 1);
       EXPECT_EQ(zrkhost::Ledger::LiveStrings(), 1);
@@ -162,6 +190,8 @@ TEST_P(ReadStringTest, UnterminatedHostTextIsCopiedIntoABlock) {
     rbText text(argument.get());
     const char* utf8 = text.GetUTF8();
     EXPECT_EQ(std::string(utf8), "hi");
+    // The copy's block is the text and four zero bytes.
+    for (int i = 2; i < 2 + 4; ++i) EXPECT_EQ(utf8[i], '\0') << i;
     EXPECT_EQ(zrk::testing::LiveBlocks(), blocks + 1);
     EXPECT_EQ(Lines(), Expected({"String is not zero terminated. Fixed."}));
     EXPECT_FALSE(text.Failed());

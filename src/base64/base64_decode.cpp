@@ -69,8 +69,13 @@ Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, uns
     }
     // The kernel's span ends at the next multiple of the spacing, so any
     // such position that is a group start comes back to the test above.
-    const std::int32_t span = std::min(n - cursor.read,
-                                       kCheckpointSpacing - cursor.read % kCheckpointSpacing);
+    // Without a hook the kernel takes the rest of the text: each new span
+    // costs it a line or two before it knows the line layout again (76
+    // characters + CR LF, 1 MiB: 3.6 GB/s in spans, 4.3 GB/s whole).
+    const std::int32_t span =
+        checkpoint.callback == nullptr
+            ? n - cursor.read
+            : std::min(n - cursor.read, kCheckpointSpacing - cursor.read % kCheckpointSpacing);
     const DecodedGroups bulk = kernels.decodeGroups(text + cursor.read, span, dst + cursor.written);
     if (bulk.read > 0) {
       cursor.read += bulk.read;

@@ -124,21 +124,33 @@ inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned 
 // Text that keeps one line layout (lines of `chars` characters, a multiple
 // of 4 and at least 32, each followed by `breakBytes` skipped bytes, 1 to
 // 31): whole lines at a step whose start does not wait for the previous
-// line's classification. cursor.scan is at a line start. Every block is
-// checked before its bytes are stored; at the first that does not fit the
-// layout the cursor is left at a group start for the general loop.
+// line's classification. cursor.scan is at a line start, right after a
+// break found to hold skipped bytes only; a later break with the same
+// bytes is skipped bytes as well, which one compare shows (76 characters +
+// CR LF, 1 MiB: 4.3 GB/s classifying each break, 4.5 comparing). Every
+// block is checked before its bytes are stored; at the first that does not
+// fit the layout the cursor is left at a group start for the general loop.
+// kChars, when not 0, is the line length known at compile time: the usual
+// lengths get the blocks of a line unrolled at fixed offsets (the same
+// text: 4.5 GB/s in a loop, 6.3 unrolled).
+template <std::int32_t kChars>
 inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned char* dst,
-                        DecodeCursor128& cursor, std::int32_t chars, std::int32_t breakBytes) {
+                        DecodeCursor128& cursor, std::int32_t lineChars, std::int32_t breakBytes) {
+  const std::int32_t chars = kChars != 0 ? kChars : lineChars;
   const unsigned breakLanes = ~0u << (32 - breakBytes);
+  // The 32 bytes that end with the break before cursor.scan (the line in
+  // front is at least 32 characters long).
+  const __m256i knownBreak =
+      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + cursor.scan - 32));
   // Positions in locals: the byte stores below could alias the cursor.
   std::int32_t line = cursor.scan;
   unsigned char* out = dst + cursor.written;
   std::int32_t decoded = line;  // end of the characters decoded so far
   while (count - line >= chars + breakBytes) {
     const unsigned char* breakEnd = text + line + chars + breakBytes - 32;
-    const Classified256 tail =
-        Classify256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(breakEnd)));
-    if (((tail.alphabet | PaddingLanes(breakEnd)) & breakLanes) != 0) break;
+    const unsigned sameBreak = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(breakEnd)), knownBreak)));
+    if ((sameBreak & breakLanes) != breakLanes) break;
     std::int32_t at = 0;
     for (; at + 32 <= chars; at += 32) {
       const Classified256 block =
@@ -196,12 +208,27 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned ch
   EncodeGroups256<alphabet>(src, dst, groups);
 }
 
+// The last four groups of two lines in one register, a 128-bit lane each
+// (each load starts four bytes before its groups, as EncodeBlock256 wants).
+template <Alphabet alphabet>
+inline void EncodeFourOfTwoLines(const unsigned char* srcA, unsigned char* dstA,
+                                 const unsigned char* srcB, unsigned char* dstB) {
+  const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(srcA - 4)),
+                                                LoadU128(srcB - 4), 1);
+  const __m256i chars = EncodeBlock256<alphabet>(bytes);
+  StoreU128(dstA, _mm256_castsi256_si128(chars));
+  StoreU128(dstB, _mm256_extracti128_si256(chars, 1));
+}
+
 // Whole lines of at least eight groups with a break string of at most 32
-// bytes: each line as eight-group steps (the last one ending at the line's
-// end), then the break string as one store of 32 bytes whose tail the next
-// line's first step overwrites; only the last line's break is copied
-// exactly. The lines after the first load four bytes of the line before.
-// 76 characters + CR LF, 1 MiB: 3.2 GB/s a line at a time, 6.5 GB/s here.
+// bytes. A line is eight-group steps; one to four groups left over are
+// encoded for two lines at once (76 characters: 2 + 1/2 steps a line
+// instead of 3). The break string goes as one store of 32 bytes whose tail
+// the next line's first step overwrites; only the last line's break is
+// copied exactly. The lines after the first load four bytes of the line
+// before. 76 characters + CR LF, 1 MiB: 4.8 GB/s a line at a time
+// through the group encoder; 7.7 with the lines here, 8.0 with the tails
+// paired (best of five rounds).
 template <Alphabet alphabet>
 inline void EncodeLines256(const unsigned char* src, unsigned char* dst, std::int32_t lines,
                            std::int32_t lineGroups, const unsigned char* breakBytes,
@@ -214,22 +241,46 @@ inline void EncodeLines256(const unsigned char* src, unsigned char* dst, std::in
   std::memcpy(padded, breakBytes, static_cast<std::size_t>(L));
   const std::int32_t lineBytes = 3 * lineGroups;
   const std::int32_t lineChars = 4 * lineGroups;
+  const std::int32_t lineStep = lineChars + L;
+  const std::int32_t leftOver = lineGroups % 8;
+  const bool pairedTails = leftOver >= 1 && leftOver <= 4;
+  const std::int32_t bodyGroups = pairedTails ? lineGroups - leftOver : lineGroups;
+  // Each line's steps (a last one that ends at the body's end), then its
+  // break string.
+  const auto body = [&](const unsigned char* lineSrc, unsigned char* lineDst, bool last) {
+    std::int32_t at = 0;
+    for (; bodyGroups - at >= 8; at += 8) EncodeEight<alphabet>(lineSrc, lineDst, at);
+    if (at < bodyGroups) EncodeEight<alphabet>(lineSrc, lineDst, bodyGroups - 8);
+    if (!last) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(lineDst + lineChars),
+                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded)));
+    } else {
+      std::memcpy(lineDst + lineChars, breakBytes, static_cast<std::size_t>(L));
+    }
+  };
+  const std::int32_t tailIn = 3 * (lineGroups - 4);
+  const std::int32_t tailOut = 4 * (lineGroups - 4);
   EncodeGroups256<alphabet>(src, dst, lineGroups);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + lineChars),
                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded)));
-  for (std::int32_t line = 1; line < lines; ++line) {
-    src += lineBytes;
-    dst += lineChars + L;
-    std::int32_t at = 0;
-    for (; lineGroups - at >= 8; at += 8) EncodeEight<alphabet>(src, dst, at);
-    if (at < lineGroups) EncodeEight<alphabet>(src, dst, lineGroups - 8);
-    if (line + 1 < lines) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + lineChars),
-                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded)));
-    } else {
-      std::memcpy(dst + lineChars, breakBytes, static_cast<std::size_t>(L));
+  std::int32_t line = 1;
+  if (pairedTails) {
+    for (; lines - line >= 2; line += 2) {
+      const unsigned char* srcA = src + line * lineBytes;
+      unsigned char* dstA = dst + line * lineStep;
+      body(srcA, dstA, false);
+      body(srcA + lineBytes, dstA + lineStep, line + 2 == lines);
+      EncodeFourOfTwoLines<alphabet>(srcA + tailIn, dstA + tailOut, srcA + lineBytes + tailIn,
+                                     dstA + lineStep + tailOut);
     }
+    if (line < lines) {
+      body(src + line * lineBytes, dst + line * lineStep, true);
+      EncodeFourEndingLoad<alphabet>(src + line * lineBytes, dst + line * lineStep,
+                                     lineGroups - 4);
+    }
+    return;
   }
+  for (; line < lines; ++line) body(src + line * lineBytes, dst + line * lineStep, line + 1 == lines);
 }
 
 template <Alphabet alphabet>
@@ -276,7 +327,9 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
       const std::int32_t skipped = cursor.scan - cursor.read;
       if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= 32 &&
           chars % 4 == 0) {
-        DecodeLines(text, count, dst, cursor, lineChars, breakBytes);
+        if (lineChars == 76) DecodeLines<76>(text, count, dst, cursor, lineChars, breakBytes);
+        else if (lineChars == 64) DecodeLines<64>(text, count, dst, cursor, lineChars, breakBytes);
+        else DecodeLines<0>(text, count, dst, cursor, lineChars, breakBytes);
         lineStart = -1;
         continue;
       }

@@ -58,16 +58,24 @@ Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakpos
 }
 
 // The destination is floor(3n / 4) bytes, filled first so that a byte
-// written past the count shows in the comparison.
-Outcome Decode(const Kernels& kernels, const Bytes& text) {
+// written past the count shows in the comparison. Without a hook the run
+// takes other spans (the rest of the text at once), which must give the
+// same bytes.
+Outcome Decode(const Kernels& kernels, const Bytes& text, bool hooked = true) {
   Outcome o;
   o.out.assign(text.size() * 3 / 4, 0xA5);
+  const Base64Checkpoint hook = hooked ? Base64Checkpoint{&Record, &o.checkpoints} : Base64Checkpoint{};
   o.count = zrk::base64::DecodeRun(kernels, text.empty() ? nullptr : text.data(),
                                    o.out.empty() ? nullptr : o.out.data(),
-                                   static_cast<std::int32_t>(text.size()),
-                                   {&Record, &o.checkpoints})
+                                   static_cast<std::int32_t>(text.size()), hook)
                 .count;
   return o;
+}
+
+// The same run without a hook: the hooked run's bytes, and no checkpoints.
+Outcome Unhooked(Outcome hooked) {
+  hooked.checkpoints.clear();
+  return hooked;
 }
 
 }  // namespace
@@ -93,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
     Check(Decode(kernels, payload) == decoded);
     Check(Decode(kernels, encoded.out) == roundTrip);
+    Check(Decode(kernels, payload, false) == Unhooked(decoded));
+    Check(Decode(kernels, encoded.out, false) == Unhooked(roundTrip));
     Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kURLSafe) == urlEncoded);
     if (!payload.empty()) {
       // Copy and rewrite in one pass: nothing written past the n bytes.

@@ -199,6 +199,28 @@ TYPED_TEST(KernelTest, EveryPositionTakesEachByteClass) {
   }
 }
 
+// The same in texts of many lines, where a kernel has learnt the line
+// layout by the time the changed byte comes: every position of the later
+// lines, for the line lengths that have fast paths of their own and one
+// that has not.
+TYPED_TEST(KernelTest, EveryPositionOfLaterLinesTakesEachByteClass) {
+  const unsigned char classes[] = {'Q', '=', '\r', '\n', ' ', '-', '_', 0x80, 0xFF, 0x00};
+  std::mt19937 random(12);
+  for (const std::int32_t breakposition : {76, 64, 72}) {
+    const Bytes data = RandomBytes(random, static_cast<std::size_t>(breakposition / 4 * 3 * 8));
+    const Bytes text = EncodeWith<ScalarTable>(data, 0, breakposition, B("\r\n")).bytes;
+    const std::size_t lineBytes = static_cast<std::size_t>(breakposition) + 2;
+    for (std::size_t at = 3 * lineBytes; at < text.size(); ++at) {
+      for (const unsigned char byte : classes) {
+        Bytes changed = text;
+        changed[at] = byte;
+        ASSERT_EQ(DecodeWith<TypeParam>(changed, 0), DecodeWith<ScalarTable>(changed, 0))
+            << "line length " << breakposition << " position " << at << " byte " << int{byte};
+      }
+    }
+  }
+}
+
 TYPED_TEST(KernelTest, LineBrokenTextsMatchScalar) {
   const std::string breakStrings[] = {"\r\n", "\n", "|", " \t", "=", "==", std::string("\r\n-_\xFF\0", 6)};
   std::mt19937 random(5);

@@ -52,15 +52,7 @@ class EntryPointsTest : public HostFixture {
     gYields = 0;
     gEventAsks = 0;
     gAskedEventId = 0;
-    savedLevel_ = gPluginSDKVersion;
   }
-  void TearDown() override {
-    gPluginSDKVersion = savedLevel_;
-    HostFixture::TearDown();
-  }
-
- private:
-  std::int32_t savedLevel_ = 0;
 };
 
 TEST_F(EntryPointsTest, AFoundEntryPointIsAskedForOnce) {

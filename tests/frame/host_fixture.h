@@ -1,5 +1,6 @@
 // A test fixture that puts the plug-in objects of this test program in
-// front of a freshly reset host stand-in, with diagnostics captured.
+// front of a freshly reset host stand-in, with diagnostics captured. The
+// SDK level a case sets is put back afterwards.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ class HostFixture : public ::testing::Test {
     gHostResolver = &zrkhost::HostResolve;
     gHostVersion = 0.0;
     gDebugging = false;
+    savedLevel_ = gPluginSDKVersion;
     zrkhost::StartDebugCapture();
   }
 
@@ -35,7 +37,11 @@ class HostFixture : public ::testing::Test {
     zrkhost::InstallAllServices();
     zrk::ClearEntryPointCache();
     gDebugging = false;
+    gPluginSDKVersion = savedLevel_;
   }
 
   static std::vector<std::string> Lines() { return zrkhost::TakeDebugLines(); }
+
+ private:
+  std::int32_t savedLevel_ = 0;
 };

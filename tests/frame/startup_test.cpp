@@ -19,15 +19,7 @@ class StartupTest : public HostFixture {
     unsetenv("ZRKDEBUG");
 #endif
     gpartname = nullptr;
-    savedLevel_ = gPluginSDKVersion;
   }
-  void TearDown() override {
-    gPluginSDKVersion = savedLevel_;
-    HostFixture::TearDown();
-  }
-
- private:
-  std::int32_t savedLevel_ = 0;
 };
 
 TEST_F(StartupTest, ANullResolverAnnouncesAndRegistersNothing) {

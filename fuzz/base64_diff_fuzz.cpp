@@ -109,17 +109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Bytes copied(payload.size() + 3, 0xA5), expected = payload;
       const auto n = static_cast<std::int32_t>(payload.size());
       kernels.copyFromURL(payload.data(), copied.data(), n);
-      zrk::base64::FromURLScalar(expected.data(), n);
+      zrk::base64::CopyFromURLScalar(expected.data(), expected.data(), n);
       expected.insert(expected.end(), 3, 0xA5);
       Check(copied == expected);
     }
-    for (const auto& [rewrite, reference] : {std::pair{kernels.toURL, &zrk::base64::ToURLScalar},
-                                             std::pair{kernels.fromURL, &zrk::base64::FromURLScalar}}) {
-      Bytes got = payload, expected = payload;
+    if (!payload.empty()) {
+      // Both rewrites in place.
       const auto n = static_cast<std::int32_t>(payload.size());
-      if (n == 0) continue;
-      rewrite(got.data(), n);
-      reference(expected.data(), n);
+      Bytes got = payload, expected = payload;
+      kernels.toURL(got.data(), n);
+      zrk::base64::ToURLScalar(expected.data(), n);
+      Check(got == expected);
+      got = payload;
+      expected = payload;
+      kernels.copyFromURL(got.data(), got.data(), n);
+      zrk::base64::CopyFromURLScalar(expected.data(), expected.data(), n);
       Check(got == expected);
     }
   }

@@ -81,7 +81,7 @@ std::int32_t Base64EncodeURLBuffer(const unsigned char* src, unsigned char* dst,
 
 std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
   if (n <= 0) return 0;
-  ActiveKernels().fromURL(work, n);
+  ActiveKernels().copyFromURL(work, work, n);
   return PadToGroups(work, n);
 }
 

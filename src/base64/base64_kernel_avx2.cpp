@@ -352,24 +352,25 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx2(const un
 }
 
 // RewriteBytes128 at 32 bytes a step; the rest through the 128-bit form.
-template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
+template <Rewrite rewrite>
 inline void RewriteBytes256(const unsigned char* src, unsigned char* dst, std::int32_t count) {
+  using P = RewritePairs<rewrite>;
   std::int32_t at = 0;
   for (; count - at >= 32; at += 32) {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + at));
     const __m256i a = _mm256_and_si256(
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromA))),
-        _mm256_set1_epi8(static_cast<char>(toA - fromA)));
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(P::fromA))),
+        _mm256_set1_epi8(static_cast<char>(P::toA - P::fromA)));
     const __m256i b = _mm256_and_si256(
-        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(fromB))),
-        _mm256_set1_epi8(static_cast<char>(toB - fromB)));
+        _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(P::fromB))),
+        _mm256_set1_epi8(static_cast<char>(P::toB - P::fromB)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + at), _mm256_add_epi8(bytes, _mm256_or_si256(a, b)));
   }
-  RewriteBytes128<fromA, toA, fromB, toB>(src + at, dst + at, count - at);
+  RewriteBytes128<rewrite>(src, dst, at, count);
 }
 
 __attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std::int32_t count) {
-  RewriteBytes256<'+', '-', '/', '_'>(text, text, count);
+  RewriteBytes256<Rewrite::kToURL>(text, text, count);
 }
 
 // The URL decoder's copy of its text and the rewrite in one pass: with the
@@ -379,11 +380,7 @@ __attribute__((force_align_arg_pointer)) void ToURLAvx2(unsigned char* text, std
 __attribute__((force_align_arg_pointer)) void CopyFromURLAvx2(const unsigned char* src,
                                                               unsigned char* dst,
                                                               std::int32_t count) {
-  RewriteBytes256<'-', '+', '_', '/'>(src, dst, count);
-}
-
-__attribute__((force_align_arg_pointer)) void FromURLAvx2(unsigned char* text, std::int32_t count) {
-  RewriteBytes256<'-', '+', '_', '/'>(text, text, count);
+  RewriteBytes256<Rewrite::kFromURL>(src, dst, count);
 }
 
 }  // namespace
@@ -393,7 +390,6 @@ const Kernels kAvx2Kernels = {"avx2",
                               DecodeGroupsAvx2,
                               EncodeLinesAvx2<Alphabet::kStandard>,
                               ToURLAvx2,
-                              FromURLAvx2,
                               EncodeGroupsAvx2<Alphabet::kURLSafe>,
                               EncodeLinesAvx2<Alphabet::kURLSafe>,
                               CopyFromURLAvx2};

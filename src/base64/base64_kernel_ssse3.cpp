@@ -37,17 +37,13 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
 }
 
 __attribute__((force_align_arg_pointer)) void ToURLSsse3(unsigned char* text, std::int32_t count) {
-  ToURL128(text, count);
+  RewriteBytes128<Rewrite::kToURL>(text, text, 0, count);
 }
 
 __attribute__((force_align_arg_pointer)) void CopyFromURLSsse3(const unsigned char* src,
                                                                unsigned char* dst,
                                                                std::int32_t count) {
-  CopyFromURL128(src, dst, count);
-}
-
-__attribute__((force_align_arg_pointer)) void FromURLSsse3(unsigned char* text, std::int32_t count) {
-  CopyFromURL128(text, text, count);
+  RewriteBytes128<Rewrite::kFromURL>(src, dst, 0, count);
 }
 
 }  // namespace
@@ -57,7 +53,6 @@ const Kernels kSsse3Kernels = {"ssse3",
                                DecodeGroupsSsse3,
                                EncodeLinesSsse3<Alphabet::kStandard>,
                                ToURLSsse3,
-                               FromURLSsse3,
                                EncodeGroupsSsse3<Alphabet::kURLSafe>,
                                EncodeLinesSsse3<Alphabet::kURLSafe>,
                                CopyFromURLSsse3};

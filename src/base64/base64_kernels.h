@@ -41,12 +41,12 @@ using EncodeLinesFn = void (*)(const unsigned char* src, unsigned char* dst, std
                                std::int32_t lineGroups, const unsigned char* breakBytes,
                                std::int32_t L);
 
-// Rewrites count bytes in place between the two alphabets: toURL turns "+"
-// into "-" and "/" into "_", fromURL the reverse; every other byte stays.
+// Rewrites count bytes in place: "+" becomes "-" and "/" becomes "_";
+// every other byte stays.
 using RewriteAlphabetFn = void (*)(unsigned char* text, std::int32_t count);
 
-// fromURL from `src` into `dst` in the same pass (src == dst rewrites in
-// place; other overlaps are not allowed).
+// The reverse rewrite ("-" to "+", "_" to "/") from `src` into `dst` in the
+// same pass (src == dst rewrites in place; other overlaps are not allowed).
 using CopyFromURLFn = void (*)(const unsigned char* src, unsigned char* dst, std::int32_t count);
 
 struct Kernels {
@@ -55,7 +55,6 @@ struct Kernels {
   DecodeGroupsFn decodeGroups;
   EncodeLinesFn encodeLines;
   RewriteAlphabetFn toURL;
-  RewriteAlphabetFn fromURL;
   // encodeGroups and encodeLines writing the URL-safe characters.
   EncodeGroupsFn encodeGroupsURL;
   EncodeLinesFn encodeLinesURL;

@@ -18,6 +18,16 @@ inline void EncodeGroupsWith(const char* characters, const unsigned char* src, u
   }
 }
 
+// Copies count bytes from src to dst (src == dst: in place), `fromA`
+// becoming `toA` and `fromB` becoming `toB`.
+template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
+void RewriteBytesScalar(const unsigned char* src, unsigned char* dst, std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) {
+    const unsigned char c = src[k];
+    dst[k] = c == fromA ? toA : c == fromB ? toB : c;
+  }
+}
+
 }  // namespace
 
 void EncodeGroupsScalar(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
@@ -56,11 +66,9 @@ void CopyFromURLScalar(const unsigned char* src, unsigned char* dst, std::int32_
   RewriteBytesScalar<'-', '+', '_', '/'>(src, dst, count);
 }
 
-void FromURLScalar(unsigned char* text, std::int32_t count) { CopyFromURLScalar(text, text, count); }
-
-const Kernels kScalarKernels = {"scalar",      EncodeGroupsScalar,    DecodeGroupsScalar,
-                                nullptr,       ToURLScalar,           FromURLScalar,
-                                EncodeGroupsURLScalar, nullptr,       CopyFromURLScalar};
+const Kernels kScalarKernels = {"scalar",    EncodeGroupsScalar,    DecodeGroupsScalar,
+                                nullptr,     ToURLScalar,           EncodeGroupsURLScalar,
+                                nullptr,     CopyFromURLScalar};
 
 std::int32_t EncodeScalar(const unsigned char* src, unsigned char* dst, std::int32_t n,
                           std::int32_t breakposition, const unsigned char* breakBytes,

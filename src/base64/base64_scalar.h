@@ -13,19 +13,8 @@ void EncodeGroupsURLScalar(const unsigned char* src, unsigned char* dst, std::in
 // holds any other byte.
 DecodedGroups DecodeGroupsScalar(const unsigned char* text, std::int32_t count, unsigned char* dst);
 
-// Copies count bytes from src to dst (src == dst: in place), `fromA`
-// becoming `toA` and `fromB` becoming `toB`; the one byte loop behind the
-// rewrites and the SIMD kernels' last few bytes.
-template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
-inline void RewriteBytesScalar(const unsigned char* src, unsigned char* dst, std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    const unsigned char c = src[k];
-    dst[k] = c == fromA ? toA : c == fromB ? toB : c;
-  }
-}
-
 void ToURLScalar(unsigned char* text, std::int32_t count);
-void FromURLScalar(unsigned char* text, std::int32_t count);
+// Also the SIMD kernels' last few bytes of a rewrite.
 void CopyFromURLScalar(const unsigned char* src, unsigned char* dst, std::int32_t count);
 
 extern const Kernels kScalarKernels;

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "base64/base64_kernels.h"
-#include "base64/base64_scalar.h"
+#include "base64/base64_scalar.h"  // declarations only: the kernels call its functions
 #include "base64/base64_simd_tables.h"
 
 namespace zrk::base64 {
@@ -350,28 +350,48 @@ inline void EncodeLinesWith(EncodeGroups encodeGroups, const unsigned char* src,
 
 // ---- The URL-safe rewrites ----------------------------------------------
 
-// Copies count bytes from src to dst (src == dst: in place), `fromA`
-// becoming `toA` and `fromB` becoming `toB`: 16 bytes a step, the last few
-// through the scalar loop.
-template <unsigned char fromA, unsigned char toA, unsigned char fromB, unsigned char toB>
-inline void RewriteBytes128(const unsigned char* src, unsigned char* dst, std::int32_t count) {
-  std::int32_t at = 0;
-  for (; count - at >= 16; at += 16) {
-    const __m128i bytes = LoadU128(src + at);
-    const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromA))),
-                                    _mm_set1_epi8(static_cast<char>(toA - fromA)));
-    const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(fromB))),
-                                    _mm_set1_epi8(static_cast<char>(toB - fromB)));
-    StoreU128(dst + at, _mm_add_epi8(bytes, _mm_or_si128(a, b)));
-  }
-  RewriteBytesScalar<fromA, toA, fromB, toB>(src + at, dst + at, count - at);
+// The two rewrites between the alphabets: "+" and "/" to "-" and "_" (in
+// place), and back (from src into dst, src == dst allowed).
+enum class Rewrite { kToURL, kFromURL };
+
+// The bytes a rewrite changes, and the difference it adds to them.
+template <Rewrite rewrite>
+struct RewritePairs {
+  static constexpr unsigned char fromA = rewrite == Rewrite::kToURL ? '+' : '-';
+  static constexpr unsigned char toA = rewrite == Rewrite::kToURL ? '-' : '+';
+  static constexpr unsigned char fromB = rewrite == Rewrite::kToURL ? '/' : '_';
+  static constexpr unsigned char toB = rewrite == Rewrite::kToURL ? '_' : '/';
+};
+
+// The bytes from `at` on that are fewer than a vector: the scalar kernel's
+// out-of-line loop, so no copy of it is compiled with this file's flags.
+template <Rewrite rewrite>
+inline void RewriteTail(const unsigned char* src, unsigned char* dst, std::int32_t at,
+                        std::int32_t count) {
+  if constexpr (rewrite == Rewrite::kToURL) ToURLScalar(dst + at, count - at);
+  else CopyFromURLScalar(src + at, dst + at, count - at);
 }
 
-inline void ToURL128(unsigned char* text, std::int32_t count) {
-  RewriteBytes128<'+', '-', '/', '_'>(text, text, count);
+// 16 bytes a step from `at` while 16 are left; returns where it stopped.
+template <Rewrite rewrite>
+inline std::int32_t RewriteBlocks128(const unsigned char* src, unsigned char* dst, std::int32_t at,
+                                     std::int32_t count) {
+  using P = RewritePairs<rewrite>;
+  for (; count - at >= 16; at += 16) {
+    const __m128i bytes = LoadU128(src + at);
+    const __m128i a = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(P::fromA))),
+                                    _mm_set1_epi8(static_cast<char>(P::toA - P::fromA)));
+    const __m128i b = _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(P::fromB))),
+                                    _mm_set1_epi8(static_cast<char>(P::toB - P::fromB)));
+    StoreU128(dst + at, _mm_add_epi8(bytes, _mm_or_si128(a, b)));
+  }
+  return at;
 }
-inline void CopyFromURL128(const unsigned char* src, unsigned char* dst, std::int32_t count) {
-  RewriteBytes128<'-', '+', '_', '/'>(src, dst, count);
+
+template <Rewrite rewrite>
+inline void RewriteBytes128(const unsigned char* src, unsigned char* dst, std::int32_t at,
+                            std::int32_t count) {
+  RewriteTail<rewrite>(src, dst, RewriteBlocks128<rewrite>(src, dst, at, count), count);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // end of exact-size heap buffers, so ASan sees any read past the end.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,8 +282,15 @@ TYPED_TEST(KernelTest, URLRewritesMatchScalar) {
   for (std::size_t n = 0; n <= 100; ++n) {
     Bytes text(n);
     for (auto& byte : text) byte = mix[random() % sizeof mix];
-    for (const auto& [rewrite, reference] :
-         {std::pair{kernels.toURL, &base64::ToURLScalar}, std::pair{kernels.fromURL, &base64::FromURLScalar}}) {
+    // Each rewrite in place: toURL, and the reverse as a copy onto itself.
+    const auto inPlaceFromURL = [](const base64::CopyFromURLFn copy) {
+      return [copy](unsigned char* t, std::int32_t count) { copy(t, t, count); };
+    };
+    using InPlace = std::function<void(unsigned char*, std::int32_t)>;
+    const std::pair<InPlace, InPlace> rewrites[] = {
+        {kernels.toURL, &base64::ToURLScalar},
+        {inPlaceFromURL(kernels.copyFromURL), inPlaceFromURL(&base64::CopyFromURLScalar)}};
+    for (const auto& [rewrite, reference] : rewrites) {
       Bytes expected = text;
       reference(expected.data(), static_cast<std::int32_t>(n));
       for (std::size_t offset = 0; offset < 16; ++offset) {
@@ -347,7 +355,7 @@ TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
     Bytes text(n);
     for (auto& byte : text) byte = mix[random() % sizeof mix];
     Bytes expected = text;
-    base64::FromURLScalar(expected.empty() ? nullptr : expected.data(), static_cast<std::int32_t>(n));
+    base64::CopyFromURLScalar(expected.data(), expected.data(), static_cast<std::int32_t>(n));
     for (std::size_t offset = 0; offset < 8; ++offset) {
       const PlacedBytes src(text, offset);
       Bytes work(n + 3, 0xA5);

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 
 BUILD_TARGETS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all setup build test demo bench fuzz memcheck clean $(BUILD_TARGETS)
+.PHONY: all setup build plugin test demo bench fuzz memcheck clean $(BUILD_TARGETS)
 
 all: build
 
@@ -13,12 +13,16 @@ setup:
 
 build: setup $(addprefix build-,linux32 win32)
 
+# The installable plug-in, build/ZRKBase64.xojo_plugin, from both libraries.
+plugin: build
+	@scripts/package
+
 $(BUILD_TARGETS): build-%:
 	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 
 # A short bounded fuzz run of every target, then every preset's tests.
-test: setup $(addprefix build-,$(PRESETS))
+test: setup $(addprefix build-,$(PRESETS)) plugin
 	@FUZZ_SECONDS=20 scripts/fuzz
 	@scripts/run-tests $(PRESETS)
 

@@ -9,6 +9,7 @@
 #include "frame/log.h"
 #include "frame/plugin_tables.h"
 #include "frame/registration.h"
+#include "plugin_version.h"
 
 HostResolver gHostResolver = nullptr;
 double gHostVersion = 0.0;
@@ -19,7 +20,7 @@ std::atomic<bool> gDebugging{false};
 
 // Kept in the library as text; start-up takes its address, so the linker
 // never drops it.
-extern const char gVersionMarkerText[] = "$$ Plugin version: 21.6 (2021) $$";
+extern const char gVersionMarkerText[] = ZRK_VERSION_MARKER;
 
 namespace {
 

@@ -13,4 +13,4 @@ extern "C" ZRK_EXPORT void REALPluginMain(HostResolver resolver);
 void PartMain();
 void PluginStartup(const char* partName);
 
-extern const char gVersionMarkerText[];  // "$$ Plugin version: 21.6 (2021) $$"
+extern const char gVersionMarkerText[];  // ZRK_VERSION_MARKER of plugin_version.h

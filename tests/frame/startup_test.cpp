@@ -5,6 +5,7 @@
 
 #include "frame/plugin_main.h"
 #include "host_fixture.h"
+#include "plugin_version.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(StartupTest, ANullResolverAnnouncesAndRegistersNothing) {
 TEST_F(StartupTest, StartupKeepsThePartNameAndTheVersionMarker) {
   PluginStartup("Base64");
   EXPECT_STREQ(gpartname, "Base64");
-  EXPECT_STREQ(gVersionMarker, "$$ Plugin version: 21.6 (2021) $$");
+  EXPECT_STREQ(gVersionMarker, ZRK_VERSION_MARKER);
 }
 
 TEST_F(StartupTest, TheLoadingLineFollowsTheSwitchAndTheRuntime) {

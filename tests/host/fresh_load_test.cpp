@@ -12,6 +12,7 @@
 #include "entry_table.h"
 #include "host_settings.h"
 #include "loader.h"
+#include "plugin_version.h"
 #include "registry.h"
 #include "services.h"
 
@@ -186,7 +187,7 @@ TEST(FreshLoadTest, TheLibraryCarriesTheVersionMarker) {
   char buffer[65536];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, got);
   std::fclose(file);
-  EXPECT_NE(bytes.find("$$ Plugin version: 21.6 (2021) $$"), std::string::npos);
+  EXPECT_NE(bytes.find(ZRK_VERSION_MARKER), std::string::npos);
 }
 
 }  // namespace

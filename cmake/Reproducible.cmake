@@ -1,0 +1,8 @@
+# The same commit builds the same libraries, wherever it is checked out and
+# whenever it is linked, so the package made from them is the same too:
+# debug information names source files relative to the checkout, and the
+# Windows linker writes no time stamp.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(WIN32)
+  add_link_options(-Wl,--no-insert-timestamp)
+endif()

@@ -1,0 +1,152 @@
+"""A small reader of 32-bit Windows images (PE32): the names a DLL exports,
+the DLLs it imports from, and its version resource. Read straight from the
+file's bytes, so the checks do not take the build tools' word for it."""
+import struct
+
+EXPORT_DIRECTORY, IMPORT_DIRECTORY, RESOURCE_DIRECTORY, DELAY_IMPORT_DIRECTORY = 0, 1, 2, 13
+RT_VERSION = 16
+FIXED_FILE_INFO_SIGNATURE = 0xFEEF04BD
+
+
+class PEImage:
+    def __init__(self, data):
+        self.data = data
+        if data[:2] != b"MZ":
+            raise ValueError("not an MZ image")
+        (pe_offset,) = struct.unpack_from("<I", data, 0x3C)
+        if data[pe_offset:pe_offset + 4] != b"PE\0\0":
+            raise ValueError("no PE signature")
+        coff = pe_offset + 4
+        self.machine, section_count = struct.unpack_from("<HH", data, coff)
+        (optional_size,) = struct.unpack_from("<H", data, coff + 16)
+        optional = coff + 20
+        (magic,) = struct.unpack_from("<H", data, optional)
+        if magic != 0x10B:
+            raise ValueError("not a PE32 (32-bit) image")
+        (directory_count,) = struct.unpack_from("<I", data, optional + 92)
+        self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(directory_count)]
+        self.sections = []
+        table = optional + optional_size
+        for i in range(section_count):
+            name, virtual_size, address, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            self.sections.append((name.rstrip(b"\0").decode("ascii"), address, max(virtual_size, raw_size),
+                                  raw_offset, raw_size))
+
+    def offset(self, rva):
+        for _, address, size, raw_offset, raw_size in self.sections:
+            if address <= rva < address + size:
+                if rva - address >= raw_size:
+                    raise ValueError(f"RVA {rva:#x} lies in uninitialised data")
+                return raw_offset + rva - address
+        raise ValueError(f"RVA {rva:#x} is in no section")
+
+    def directory(self, index):
+        return self.directories[index] if index < len(self.directories) else (0, 0)
+
+    def c_string(self, rva):
+        start = self.offset(rva)
+        return self.data[start:self.data.index(b"\0", start)].decode("ascii")
+
+    def exports(self):
+        """(number of exported functions, their names)."""
+        rva, size = self.directory(EXPORT_DIRECTORY)
+        if size == 0:
+            return 0, []
+        base = self.offset(rva)
+        function_count, name_count, _, names = struct.unpack_from("<IIII", self.data, base + 20)
+        name_rvas = struct.unpack_from(f"<{name_count}I", self.data, self.offset(names)) if name_count else ()
+        return function_count, [self.c_string(n) for n in name_rvas]
+
+    def _descriptor_names(self, index, words, name_word):
+        """The DLL names of an import table: descriptors of `words` words,
+        the name's RVA at `name_word`, up to an all-zero descriptor."""
+        rva, size = self.directory(index)
+        names = []
+        at = self.offset(rva) if size else None
+        while at is not None:
+            descriptor = struct.unpack_from(f"<{words}I", self.data, at)
+            if not any(descriptor):
+                break
+            names.append(self.c_string(descriptor[name_word]))
+            at += 4 * words
+        return names
+
+    def imports(self):
+        """The names of the DLLs imported from, at load time and delayed."""
+        return self._descriptor_names(IMPORT_DIRECTORY, 5, 3) + self._descriptor_names(DELAY_IMPORT_DIRECTORY, 8, 1)
+
+    def _resource_entries(self, directory_offset):
+        """(id or name, is a subdirectory, offset) of one resource directory."""
+        root = self.offset(self.directory(RESOURCE_DIRECTORY)[0])
+        named, numbered = struct.unpack_from("<HH", self.data, directory_offset + 12)
+        entries = []
+        for i in range(named + numbered):
+            key, target = struct.unpack_from("<II", self.data, directory_offset + 16 + 8 * i)
+            entries.append((key, bool(target & 0x80000000), root + (target & 0x7FFFFFFF)))
+        return entries
+
+    def version_resources(self):
+        """The bytes of every RT_VERSION resource (all names and languages)."""
+        rva, size = self.directory(RESOURCE_DIRECTORY)
+        if size == 0:
+            return []
+        found = []
+        for key, is_directory, at in self._resource_entries(self.offset(rva)):
+            if key != RT_VERSION or not is_directory:
+                continue
+            for _, name_is_directory, name_at in self._resource_entries(at):
+                languages = self._resource_entries(name_at) if name_is_directory else []
+                for _, _, data_entry in languages:
+                    data_rva, data_size = struct.unpack_from("<II", self.data, data_entry)
+                    start = self.offset(data_rva)
+                    found.append(self.data[start:start + data_size])
+        return found
+
+
+def _align4(n):
+    return (n + 3) & ~3
+
+
+def _version_node(block, at):
+    """One node of a version resource: (key, value, children, end)."""
+    length, value_length, value_type = struct.unpack_from("<HHH", block, at)
+    end = at + length
+    key_start = at + 6
+    key_end = key_start
+    while block[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = block[key_start:key_end].decode("utf-16-le")
+    value_at = _align4(key_end + 2)
+    if value_type == 1:  # text: the length counts UTF-16 units, the zero included
+        value = block[value_at:value_at + 2 * value_length].decode("utf-16-le").rstrip("\0")
+        value_end = value_at + 2 * value_length
+    else:
+        value = block[value_at:value_at + value_length]
+        value_end = value_at + value_length
+    children = []
+    child = _align4(value_end)
+    while child < end:
+        node = _version_node(block, child)
+        children.append(node)
+        child = _align4(node[3])
+    return key, value, children, end
+
+
+def read_version_info(block):
+    """{"FileVersion": (21, 6, 0, 0), "ProductVersion": ..., "strings": {...}}
+    from the bytes of a VS_VERSIONINFO resource."""
+    key, fixed, children, _ = _version_node(block, 0)
+    if key != "VS_VERSION_INFO":
+        raise ValueError(f"version resource begins with {key!r}")
+    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", fixed, 0)
+    if signature != FIXED_FILE_INFO_SIGNATURE:
+        raise ValueError("no fixed file information")
+    split = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    strings = {}
+    for child_key, _, tables, _ in children:
+        if child_key == "StringFileInfo":
+            for _, _, entries, _ in tables:
+                for name, text, _, _ in entries:
+                    strings[name] = text
+    return {"FileVersion": split(file_ms, file_ls), "ProductVersion": split(product_ms, product_ls),
+            "strings": strings}

@@ -1,20 +1,15 @@
-// plugin-host call LIB METHOD ARGS... [--events] [--yield] [host options]:
-// loads the plug-in, calls one registered method with the arguments the
-// declaration asks for and writes the result's bytes to standard output.
-// METHOD is a global method's name, or Class.Method for a method of a
-// class, called on a new instance. A string argument is literal text,
-// @FILE for a file's bytes, or - for standard input; an integer is decimal
-// or &h/&o/&b. --events prints the instance's events (and the host's
-// yields) to standard error as they come, then the result's size and
-// encoding; --yield sets the instance's Yield property first.
+// plugin-host call LIB METHOD [ARG...] [options]: loads the plug-in, calls
+// one registered method with the arguments its declaration asks for, writes
+// the result's bytes to standard output (or --out FILE) and the status line
+// to standard error.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 
+#include "cli/call_arguments.h"
+#include "cli/call_report.h"
 #include "cli/commands.h"
 #include "debug_capture.h"
+#include "exceptions.h"
 #include "instances_events.h"
 #include "loader.h"
 #include "method_calls.h"
@@ -27,99 +22,58 @@
 namespace zrkhost::cli {
 namespace {
 
-struct CallOptions {
+constexpr const char* kOperands = "LIB METHOD [ARG...]";
+constexpr const char* kText =
+    "Loads the plug-in LIB as the host does and calls METHOD once: a global method's name\n"
+    "(EncodeBase64ZRK), or Class.Method for a method of a registered class, called on a new instance.\n"
+    "Each ARG fills the next parameter of the registered declaration; missing trailing ones take the\n"
+    "declaration's defaults. A string parameter takes TEXT as it is, @FILE for the bytes of FILE, or -\n"
+    "for the bytes of standard input; an integer parameter takes decimal digits or &h (hex), &o (octal),\n"
+    "&b (binary) digits, 32 bits.\n"
+    "\n"
+    "Standard output gets the result's bytes exactly and nothing else (nothing for nil). Standard error\n"
+    "gets the events (with --events), then one line \"name: value\" for each by-reference parameter,\n"
+    "then, always last, the status line:\n"
+    "  result: nil\n"
+    "  result: 4 bytes, encoding 0x00000600      (\"1 byte\" for one; the host's encoding identifier)\n"
+    "followed, for every host exception the call raised, in order, by\n"
+    "  ; raised CLASS \"MESSAGE\" error ERRORNUMBER\n"
+    "for example: result: nil; raised OutOfMemoryException \"Failed to allocate temporary buffer\" error 0\n"
+    "In MESSAGE a backslash, a double quote and bytes below 0x20 and 0x7F are written \\\\, \\\" and \\xHH.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the method returned a result or nil and raised nothing\n"
+    "  1  the plug-in could not be loaded, or the result could not be written\n"
+    "  2  bad usage: an unknown option, a missing or extra argument, a bad integer, an unreadable file,\n"
+    "     a method the plug-in did not register (the one-line message names it)\n"
+    "  3  the method raised a host exception (its result, if any, is still written)\n";
+
+struct CallSettings {
   bool events = false;
   bool yield = false;
+  std::string out;  // "": standard output
 };
 
-// Takes the call's own flags out; the rest goes to ApplyHostOptions.
-Arguments TakeCallOptions(const Arguments& arguments, CallOptions& options) {
-  Arguments rest;
-  for (const std::string& argument : arguments) {
-    if (argument == "--events") {
-      options.events = true;
-    } else if (argument == "--yield") {
-      options.yield = true;
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  return rest;
-}
-
-bool ReadAll(std::istream& in, std::string& bytes) {
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-bool StringArgument(const std::string& text, std::string& bytes, std::string& error) {
-  if (text == "-") {
-#ifdef _WIN32
-    _setmode(_fileno(stdin), _O_BINARY);
-#endif
-    if (ReadAll(std::cin, bytes)) return true;
-    error = "cannot read standard input";
-    return false;
-  }
-  if (!text.empty() && text[0] == '@') {
-    std::ifstream file(text.substr(1), std::ios::binary);
-    if (file && ReadAll(file, bytes)) return true;
-    error = "cannot read " + text.substr(1);
-    return false;
-  }
-  bytes = text;
-  return true;
-}
-
-bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
-                   std::string& error) {
-  if (texts.size() > declaration.parameters.size()) {
-    error = declaration.name + " takes " + std::to_string(declaration.parameters.size()) + " arguments";
-    return false;
-  }
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    const DeclaredParameter& parameter = declaration.parameters[i];
-    if (parameter.type == DeclaredParameter::Type::kInteger) {
-      std::int32_t value = 0;
-      if (!ParseIntegerLiteral(texts[i], value)) {
-        error = parameter.name + " needs an integer, not \"" + texts[i] + "\"";
-        return false;
-      }
-      values.push_back(CallValue::Integer(value));
-    } else {
-      std::string bytes;
-      if (!StringArgument(texts[i], bytes, error)) return false;
-      values.push_back(CallValue::String(bytes));
-    }
-  }
-  return true;
-}
-
-std::string Hex32(std::uint32_t value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(value));
-  return text;
-}
-
-
-// What the method left in its by-reference parameters, one line each on
-// standard error ("name: text" or "mode: 493"), so the result bytes on
-// standard output stay exactly the method's result.
-void PrintByRefValues(const Declaration& declaration, const CallResult& result) {
-  std::size_t next = 0;
-  for (const DeclaredParameter& parameter : declaration.parameters) {
-    if (!parameter.byRef || next >= result.byRefValues.size()) continue;
-    const CallValue& value = result.byRefValues[next++];
-    std::cerr << parameter.name << ": ";
-    if (value.type == DeclaredParameter::Type::kInteger) {
-      std::cerr << value.integer;
-    } else if (value.bytes.has_value()) {
-      std::cerr << *value.bytes;
-    } else {
-      std::cerr << "nil";
-    }
-    std::cerr << "\n";
-  }
+std::vector<Option> CallOptions(CallSettings& settings) {
+  std::vector<Option> options = {
+      {"--out", "FILE", "write the result's bytes to FILE instead of standard output (empty for nil)",
+       [&settings](const Arguments& values, std::string&) {
+         settings.out = values[0];
+         return true;
+       }},
+      {"--events", nullptr, "print the instance's events and the host's yields on standard error as they come",
+       [&settings](const Arguments&, std::string&) {
+         settings.events = true;
+         return true;
+       }},
+      {"--yield", nullptr, "set the instance's Yield property to true before the call",
+       [&settings](const Arguments&, std::string&) {
+         settings.yield = true;
+         return true;
+       }},
+  };
+  for (Option& option : HostOptions()) options.push_back(std::move(option));
+  return options;
 }
 
 int Fail(const std::string& message, int status) {
@@ -127,16 +81,62 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
+// Writes the result's bytes (none for nil) to standard output or `path`.
+bool WriteResult(const std::string& path, const std::string* bytes, std::string& error) {
+  std::FILE* out = stdout;
+  if (!path.empty()) {
+    out = std::fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+#ifdef _WIN32
+  if (out == stdout) _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  bool ok = bytes == nullptr || bytes->empty() || std::fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size();
+  ok = std::fflush(out) == 0 && ok;
+  if (out != stdout) ok = std::fclose(out) == 0 && ok;
+  if (!ok) error = "cannot write the result to " + (path.empty() ? std::string("standard output") : path);
+  return ok;
+}
+
+ResultSummary Summarize(const CallResult& result) {
+  ResultSummary summary;
+  if (!result.returnsString) {
+    summary.kind = ResultSummary::Kind::kNone;
+  } else if (result.bytes.has_value()) {
+    summary.kind = ResultSummary::Kind::kString;
+    summary.bytes = result.bytes->size();
+    summary.encoding = result.encoding;
+  }
+  return summary;
+}
+
 }  // namespace
 
+void HelpCall(std::ostream& out) {
+  CallSettings unused;
+  PrintCommandHelp(out, "call", kOperands, kText, CallOptions(unused));
+}
+
 int RunCall(const Arguments& arguments) {
-  CallOptions options;
+  CallSettings settings;
   Arguments rest;
   std::string error;
-  if (!ApplyHostOptions(TakeCallOptions(arguments, options), rest, error)) return Fail(error, 2);
-  if (rest.size() < 2) return Fail("needs a library and a method", 2);
+  switch (ParseArguments(arguments, CallOptions(settings), rest, error)) {
+    case Parsed::kHelp: HelpCall(std::cout); return kExitOk;
+    case Parsed::kBad: return Fail(error, kExitUsage);
+    case Parsed::kRun: break;
+  }
+  if (rest.size() < 2) return Fail(rest.empty() ? "needs a library and a method" : "needs a method", kExitUsage);
   const std::string& library = rest[0];
   const std::string& method = rest[1];
+  const bool classMethod = method.find('.') != std::string::npos;
+  if (!classMethod && (settings.events || settings.yield)) {
+    return Fail(std::string(settings.yield ? "--yield" : "--events") + " is for a class method (Class.Method)",
+                kExitUsage);
+  }
 
   LoadedPlugin plugin;
   {
@@ -144,45 +144,42 @@ int RunCall(const Arguments& arguments) {
     DebugCapture capture;
     if (!LoadPlugin(library, plugin, error)) {
       WriteOriginalStderr("plugin-host call: " + error + "\n");
-      return 1;
+      return kExitFailed;
     }
     RunPluginMain(plugin);
   }
 
   std::optional<Declaration> declaration = FindDeclaration(method, error);
-  if (!declaration.has_value()) return Fail(error, 1);
+  if (!declaration.has_value()) return Fail(error, kExitUsage);
   std::vector<CallValue> values;
-  if (!MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, error)) return Fail(error, 2);
+  if (!MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, error)) {
+    return Fail(error, kExitUsage);
+  }
 
   HostInstance instance = nullptr;
-  const std::size_t dot = method.find('.');
-  if (dot != std::string::npos) {
-    instance = NewInstance(method.substr(0, dot));
-    if (options.events) InstallRecordingHandlers(instance, RecordingHandlers{});
-    if (options.yield && !SetBooleanProperty(instance, "Yield", true)) return Fail("the class has no Yield", 1);
-  }
-  if (options.events) SetEventEcho(&std::cerr);
-
-  CallResult result;
-  const bool called = CallMethod(method, instance, values, result, error);
-  SetEventEcho(nullptr);
-  if (instance != nullptr) DestroyInstance(instance);
-  if (!called) return Fail(error, 1);
-
-#ifdef _WIN32
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
-  if (result.bytes.has_value()) std::cout.write(result.bytes->data(), static_cast<std::streamsize>(result.bytes->size()));
-  std::cout.flush();
-  PrintByRefValues(*declaration, result);
-  if (options.events) {
-    if (result.bytes.has_value()) {
-      std::cerr << "result: " << result.bytes->size() << " bytes, encoding " << Hex32(result.encoding) << "\n";
-    } else {
-      std::cerr << "result: nil\n";
+  if (classMethod) {
+    instance = NewInstance(method.substr(0, method.find('.')));
+    if (settings.events) InstallRecordingHandlers(instance, RecordingHandlers{});
+    if (settings.yield && !SetBooleanProperty(instance, "Yield", true)) {
+      DestroyInstance(instance);
+      return Fail("--yield: the class has no Yield property", kExitUsage);
     }
   }
-  return 0;
+  if (settings.events) SetEventEcho(&std::cerr);
+
+  ClearRaisedExceptions();
+  CallResult result;
+  const bool called = CallMethod(method, instance, values, result, error);
+  const std::vector<RaisedException> raised = RaisedExceptions();
+  SetEventEcho(nullptr);
+  if (instance != nullptr) DestroyInstance(instance);
+  if (!called) return Fail(error, kExitUsage);
+
+  const bool written = WriteResult(settings.out, result.bytes.has_value() ? &*result.bytes : nullptr, error);
+  PrintByRefValues(std::cerr, *declaration, result);
+  std::cerr << StatusLine(Summarize(result), raised) << "\n";
+  if (!written) return Fail(error, kExitFailed);
+  return raised.empty() ? kExitOk : kExitRaised;
 }
 
 }  // namespace zrkhost::cli

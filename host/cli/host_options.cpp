@@ -1,3 +1,4 @@
+// The host options: what the host stand-in tells the plug-in about itself.
 #include <cstdlib>
 
 #include "cli/commands.h"
@@ -5,12 +6,7 @@
 #include "host_settings.h"
 
 namespace zrkhost::cli {
-
-const char* const kHostOptionsUsage = "[--host-version V] [--runtime] [--missing NAME...]";
-
 namespace {
-
-bool IsOption(const std::string& argument) { return argument.size() > 2 && argument.compare(0, 2, "--") == 0; }
 
 // Any text strtod reads whole, "nan" included: hosts are not trusted.
 bool ParseVersion(const std::string& text, double& version) {
@@ -21,37 +17,29 @@ bool ParseVersion(const std::string& text, double& version) {
 
 }  // namespace
 
-bool ApplyHostOptions(const Arguments& arguments, Arguments& rest, std::string& error) {
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (argument == "--host-version") {
-      double version = 0.0;
-      if (i + 1 >= arguments.size() || !ParseVersion(arguments[i + 1], version)) {
-        error = "--host-version needs a number";
-        return false;
-      }
-      SetHostVersion(version);
-      ++i;
-    } else if (argument == "--runtime") {
-      SetInRuntime(true);
-    } else if (argument == "--missing") {
-      bool any = false;
-      while (i + 1 < arguments.size() && !IsOption(arguments[i + 1])) {
-        SetMissing(arguments[++i], true);
-        any = true;
-      }
-      if (!any) {
-        error = "--missing needs at least one entry-point name";
-        return false;
-      }
-    } else if (IsOption(argument)) {
-      error = "unknown option " + argument;
-      return false;
-    } else {
-      rest.push_back(argument);
-    }
-  }
-  return true;
+std::vector<Option> HostOptions() {
+  return {
+      {"--host-version", "V", "the host version the plug-in reads (default 2021.03); it chooses the SDK level",
+       [](const Arguments& values, std::string& error) {
+         double version = 0.0;
+         if (!ParseVersion(values[0], version)) {
+           error = "--host-version needs a number, not \"" + values[0] + "\"";
+           return false;
+         }
+         SetHostVersion(version);
+         return true;
+       }},
+      {"--runtime", nullptr, "answer REALinRuntime with true (a built application, not the IDE)",
+       [](const Arguments&, std::string&) {
+         SetInRuntime(true);
+         return true;
+       }},
+      {"--missing", "NAME...", "the resolver answers null for these entry points, as a host without them",
+       [](const Arguments& values, std::string&) {
+         for (const std::string& name : values) SetMissing(name, true);
+         return true;
+       }},
+  };
 }
 
 }  // namespace zrkhost::cli

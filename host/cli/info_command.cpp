@@ -11,13 +11,32 @@
 #include "registry.h"
 
 namespace zrkhost::cli {
+namespace {
+
+constexpr const char* kOperands = "LIB";
+constexpr const char* kText =
+    "Loads the plug-in LIB as the host does (REALPluginMain with the host stand-in's resolver) and prints\n"
+    "the host version, the SDK level the plug-in announced, everything it registered (classes, modules,\n"
+    "methods with their declarations) and every diagnostics line it wrote while starting.\n"
+    "Exit status: 0 when the plug-in was loaded, 1 when it could not be loaded, 2 for bad usage.\n";
+
+void Fail(const std::string& message) { std::cerr << "plugin-host info: " << message << "\n"; }
+
+}  // namespace
+
+void HelpInfo(std::ostream& out) { PrintCommandHelp(out, "info", kOperands, kText, HostOptions()); }
 
 int RunInfo(const Arguments& arguments) {
   Arguments rest;
   std::string error;
-  if (!ApplyHostOptions(arguments, rest, error) || rest.size() != 1) {
-    std::cerr << "plugin-host info: " << (error.empty() ? "needs exactly one library" : error) << "\n";
-    return 2;
+  switch (ParseArguments(arguments, HostOptions(), rest, error)) {
+    case Parsed::kHelp: HelpInfo(std::cout); return kExitOk;
+    case Parsed::kBad: Fail(error); return kExitUsage;
+    case Parsed::kRun: break;
+  }
+  if (rest.size() != 1) {
+    Fail(rest.empty() ? "needs a library" : "takes one library, not also \"" + rest[1] + "\"");
+    return kExitUsage;
   }
   const std::string& library = rest[0];
 
@@ -27,7 +46,7 @@ int RunInfo(const Arguments& arguments) {
     DebugCapture capture;
     if (!LoadPlugin(library, plugin, error)) {
       WriteOriginalStderr("plugin-host info: " + error + "\n");
-      return 1;
+      return kExitFailed;
     }
     RunPluginMain(plugin);
     lines = capture.Take();
@@ -46,7 +65,7 @@ int RunInfo(const Arguments& arguments) {
   PrintRegistrations(std::cout);
   std::cout << "diagnostics: " << lines.size() << " line" << (lines.size() == 1 ? "" : "s") << "\n";
   for (const std::string& line : lines) std::cout << "  " << line << "\n";
-  return 0;
+  return kExitOk;
 }
 
 }  // namespace zrkhost::cli

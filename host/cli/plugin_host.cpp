@@ -18,15 +18,19 @@ namespace {
 using zrkhost::cli::Command;
 
 const Command kCommands[] = {
-    {"info", "LIB", &zrkhost::cli::RunInfo},
-    {"call", "LIB METHOD [ARG...] [--events] [--yield]", &zrkhost::cli::RunCall},
+    {"info", "load a plug-in and print what it registered", &zrkhost::cli::RunInfo, &zrkhost::cli::HelpInfo},
+    {"call", "call one registered method and report what happened", &zrkhost::cli::RunCall,
+     &zrkhost::cli::HelpCall},
 };
 
-void PrintUsage(std::ostream& out) {
-  out << "usage:\n";
+void PrintHelp(std::ostream& out) {
+  out << "usage: plugin-host COMMAND ARGUMENTS... [options]\n\n"
+         "The host stand-in: loads a plug-in library through its export REALPluginMain and answers it\n"
+         "as the host does. Commands:\n";
+  for (const Command& command : kCommands) out << "  " << command.name << "  " << command.summary << "\n";
   for (const Command& command : kCommands) {
-    out << "  plugin-host " << command.name << " " << command.usage << " " << zrkhost::cli::kHostOptionsUsage
-        << "\n";
+    out << "\n";
+    command.help(out);
   }
 }
 
@@ -36,10 +40,15 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
   // Lines end in "\n" on both targets, so outputs compare alike.
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 #endif
   if (argc < 2) {
-    PrintUsage(std::cerr);
-    return 2;
+    std::cerr << "plugin-host: needs a command (info, call); see plugin-host --help\n";
+    return zrkhost::cli::kExitUsage;
+  }
+  if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    PrintHelp(std::cout);
+    return zrkhost::cli::kExitOk;
   }
   for (const Command& command : kCommands) {
     if (std::strcmp(argv[1], command.name) == 0) {
@@ -47,7 +56,6 @@ int main(int argc, char** argv) {
       return command.run(zrkhost::cli::Arguments(argv + 2, argv + argc));
     }
   }
-  std::cerr << "plugin-host: unknown command " << argv[1] << "\n";
-  PrintUsage(std::cerr);
-  return 2;
+  std::cerr << "plugin-host: unknown command " << argv[1] << "; see plugin-host --help\n";
+  return zrkhost::cli::kExitUsage;
 }

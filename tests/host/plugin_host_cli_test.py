@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""plugin-host as people use it: one row per command line, checking the
+exact bytes on standard output, the exact standard error (the status line
+last), the exit status and any file written.
+
+usage: plugin_host_cli_test.py [--emulator RUNNER] PLUGIN_HOST LIBRARY
+"""
+import base64
+import concurrent.futures
+import os
+import subprocess
+import sys
+import tempfile
+
+OK, FAILED, USAGE, RAISED = 0, 1, 2, 3
+
+
+def broken(data, width, brk):
+    """The encoder's line breaking: brk after every complete line."""
+    text = base64.b64encode(data)
+    lines = [text[i:i + width] for i in range(0, len(text), width)]
+    return b"".join(line + brk if len(line) == width else line for line in lines)
+
+
+SAMPLE = bytes(range(256)) * 3  # 768 bytes, every value
+
+# name, arguments, standard input, files to create, expected standard
+# output, expected standard error, exit status, files expected afterwards
+CASES = [
+    ("encode literal", ["EncodeBase64ZRK", "abc"], None, {}, b"YWJj",
+     b"result: 4 bytes, encoding 0x00000600\n", OK, {}),
+    ("nil result", ["DecodeBase64ZRK", ""], None, {}, b"", b"result: nil\n", OK, {}),
+    ("one byte, not 7-bit", ["DecodeBase64ZRK", "/w=="], None, {}, b"\xff",
+     b"result: 1 byte, encoding 0x0000FFFF\n", OK, {}),
+    ("@FILE with line breaks", ["EncodeBase64ZRK", "@sample.bin", "76", "\r\n"], None,
+     {"sample.bin": SAMPLE}, broken(SAMPLE, 76, b"\r\n"),
+     b"result: %d bytes, encoding 0x00000600\n" % len(broken(SAMPLE, 76, b"\r\n")), OK, {}),
+    ("- reads standard input", ["DecodeBase64ZRK", "-"], base64.b64encode(SAMPLE), {}, SAMPLE,
+     b"result: 768 bytes, encoding 0x0000FFFF\n", OK, {}),
+    ("--out writes the file, not standard output", ["EncodeBase64URLZRK", "???>>", "--out", "out.txt"],
+     None, {}, b"", b"result: 7 bytes, encoding 0x00000600\n", OK, {"out.txt": b"Pz8_Pj4"}),
+    ("--out of nil empties the file", ["DecodeBase64ZRK", "", "--out", "old.txt"], None,
+     {"old.txt": b"stale"}, b"", b"result: nil\n", OK, {"old.txt": b""}),
+    ("by-reference values before the status line",
+     ["uuDecodeZRK", "begin 644 f\n#86)C\n`\nend\n", "", "0"], None, {}, b"abc",
+     b"name: f\nmode: 420\nresult: 3 bytes, encoding 0x00000600\n", OK, {}),
+    # The name's byte 0xE9 needs the host's UTF-8, which it lacks (a file
+    # carries the byte: wine does not pass it on a command line).
+    ("the method raised", ["uuEncodeZRK", "abc", "@name.txt", "420", "--missing", "PluginGetStringData"],
+     None, {"name.txt": b"n\xe9"}, b"",
+     b'result: nil; raised RuntimeException "C++ Exception: the file name has no UTF-8 text" error 0\n',
+     RAISED, {}),
+    ("-- ends the options", ["EncodeBase64ZRK", "--", "--x"], None, {}, b"LS14",
+     b"result: 4 bytes, encoding 0x00000600\n", OK, {}),
+    ("class method with events", ["Base64ZRK.EncodeBase64", "ABC", "76", "", "--events"], None, {}, b"QUJD",
+     b"Start\nWorking 0.0000\nFinished canceled=false\nresult: 4 bytes, encoding 0x00000600\n", OK, {}),
+    ("unknown option", ["EncodeBase64ZRK", "abc", "--bogus"], None, {}, b"",
+     b"plugin-host call: unknown option --bogus\n", USAGE, {}),
+    ("option without its value", ["EncodeBase64ZRK", "abc", "--out"], None, {}, b"",
+     b"plugin-host call: --out needs FILE\n", USAGE, {}),
+    ("bad host version", ["EncodeBase64ZRK", "abc", "--host-version", "new"], None, {}, b"",
+     b'plugin-host call: --host-version needs a number, not "new"\n', USAGE, {}),
+    ("bad integer", ["EncodeBase64ZRK", "abc", "x"], None, {}, b"",
+     b'plugin-host call: breakposition needs an integer, not "x"\n', USAGE, {}),
+    ("one argument too many", ["DecodeBase64ZRK", "QUJD", "more"], None, {}, b"",
+     b'plugin-host call: DecodeBase64ZRK takes 1 argument; "more" is one too many\n', USAGE, {}),
+    ("unreadable file", ["EncodeBase64ZRK", "@absent.bin"], None, {}, b"",
+     b"plugin-host call: cannot read absent.bin\n", USAGE, {}),
+    ("method not registered", ["NoSuchZRK", "abc"], None, {}, b"",
+     b"plugin-host call: no registered method NoSuchZRK\n", USAGE, {}),
+    ("--yield on a global method", ["EncodeBase64ZRK", "abc", "--yield"], None, {}, b"",
+     b"plugin-host call: --yield is for a class method (Class.Method)\n", USAGE, {}),
+    ("result cannot be written", ["EncodeBase64ZRK", "abc", "--out", "no-such-dir/out.txt"], None, {}, b"",
+     b"result: 4 bytes, encoding 0x00000600\nplugin-host call: cannot write no-such-dir/out.txt\n", FAILED, {}),
+]
+
+# Rows without the library in front: (name, arguments, stderr, status).
+USAGE_CASES = [
+    ("no command", [], b"plugin-host: needs a command (info, call); see plugin-host --help\n", USAGE),
+    ("unknown command", ["frob"], b"plugin-host: unknown command frob; see plugin-host --help\n", USAGE),
+    ("call without a library", ["call"], b"plugin-host call: needs a library and a method\n", USAGE),
+    ("info with two libraries", ["info", "a.so", "b.so"],
+     b'plugin-host info: takes one library, not also "b.so"\n', USAGE),
+]
+
+OPTIONS = {
+    "call": ["--out FILE", "--events", "--yield", "--host-version V", "--runtime", "--missing NAME...",
+             "--help", "--"],
+    "info": ["--host-version V", "--runtime", "--missing NAME...", "--help", "--"],
+}
+
+
+def main():
+    args = sys.argv[1:]
+    runner = []
+    if args[:1] == ["--emulator"]:
+        runner, args = [os.path.abspath(args[1])], args[2:]
+    host, library = (os.path.abspath(a) for a in args)
+    failures = []
+
+    def run(arguments, stdin, cwd):
+        command = runner + [host] + arguments
+        done = subprocess.run(command, input=stdin or b"", capture_output=True, cwd=cwd, timeout=120)
+        return done.stdout, done.stderr.replace(b"\r\n", b"\n") if runner else done.stderr, done.returncode
+
+    def expect(name, what, got, wanted, into=failures):
+        if got != wanted:
+            shown = [v[:300] if isinstance(v, bytes) else v for v in (got, wanted)]
+            into.append("%s: %s is %r, expected %r" % (name, what, shown[0], shown[1]))
+
+    def check_call(case):
+        name, arguments, stdin, files, out, err, status, after = case
+        found = []
+        with tempfile.TemporaryDirectory() as work:
+            for file, data in files.items():
+                with open(os.path.join(work, file), "wb") as f:
+                    f.write(data)
+            got_out, got_err, got_status = run(["call", library] + arguments, stdin, work)
+            expect(name, "standard output", got_out, out, found)
+            expect(name, "standard error", got_err, err, found)
+            expect(name, "exit status", got_status, status, found)
+            for file, data in after.items():
+                with open(os.path.join(work, file), "rb") as f:
+                    expect(name, file, f.read(), data, found)
+        return found
+
+    def check_usage(case):
+        name, arguments, err, status = case
+        found = []
+        with tempfile.TemporaryDirectory() as work:
+            got_out, got_err, got_status = run(arguments, None, work)
+            expect(name, "standard error", got_err, err, found)
+            expect(name, "exit status", got_status, status, found)
+        return found
+
+    # A few at a time: each run under wine costs seconds of start-up.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for found in pool.map(check_call, CASES):
+            failures.extend(found)
+        for found in pool.map(check_usage, USAGE_CASES):
+            failures.extend(found)
+
+    with tempfile.TemporaryDirectory() as work:
+        got_out, got_err, got_status = run(["call", os.path.join(work, "absent.so"), "EncodeBase64ZRK"], None, work)
+        expect("library cannot be loaded", "exit status", got_status, FAILED)
+        if not got_err.startswith(b"plugin-host call: cannot load ") or got_err.count(b"\n") != 1:
+            failures.append("library cannot be loaded: standard error is %r" % got_err)
+
+        # Every option the parser accepts is in the help, the overview's too.
+        overview, _, overview_status = run(["--help"], None, work)
+        expect("plugin-host --help", "exit status", overview_status, OK)
+        for command, options in OPTIONS.items():
+            text, _, help_status = run([command, "--help"], None, work)
+            expect(command + " --help", "exit status", help_status, OK)
+            for option in options:
+                for source, where in ((text, command + " --help"), (overview, "plugin-host --help")):
+                    if ("  " + option + " ").encode() not in source:
+                        failures.append("%s does not describe %s" % (where, option))
+
+    for failure in failures:
+        print(failure)
+    print("%d cases, %d failures" % (len(CASES) + len(USAGE_CASES) + 1, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

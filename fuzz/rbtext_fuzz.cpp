@@ -25,8 +25,8 @@
 #include "frame/entry_points.h"
 #include "frame/globals.h"
 #include "ledger.h"
+#include "platform/blocks.h"
 #include "services.h"
-#include "strings/blocks.h"
 #include "strings/rb_text.h"
 #include "strings_service.h"
 

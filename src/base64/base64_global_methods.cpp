@@ -6,7 +6,7 @@
 #include "base64/base64_codec.h"
 #include "base64/base64_methods.h"
 #include "exceptions/host_exception.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 #include "strings/host_string.h"
 #include "strings/rb_bytes.h"
 

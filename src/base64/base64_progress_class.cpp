@@ -9,28 +9,15 @@
 
 #include "base64/base64_codec.h"
 #include "base64/base64_methods.h"
+#include "base64/base64_progress_class.h"
 #include "frame/definitions.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "frame/plugin_tables.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 #include "strings/host_string.h"
 #include "strings/rb_bytes.h"
 
 namespace {
-
-// The class's data block within an instance; the host reads and writes
-// Yield at offset 12 through its standard accessors.
-struct Base64ProgressData {
-  void* startHandler;
-  void* finishedHandler;
-  void* workingHandler;
-  unsigned char Yield;
-};
-static_assert(offsetof(Base64ProgressData, startHandler) == 0);
-static_assert(offsetof(Base64ProgressData, finishedHandler) == 4);
-static_assert(offsetof(Base64ProgressData, workingHandler) == 8);
-static_assert(offsetof(Base64ProgressData, Yield) == 12);
 
 // Event handlers, called as plain C routines with the instance first.
 extern "C" {

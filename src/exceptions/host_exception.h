@@ -19,6 +19,11 @@ extern const char* const kUnnamedExceptionMessage;
 // Raises "RuntimeException" with kUnnamedExceptionMessage.
 void RaiseUnnamedException() noexcept;
 
+// Puts REALBuildUnicodeString inside the method guard: an exception that
+// leaves it is raised as the guard raises it. Start-up calls this before
+// anything can build a string.
+void InstallStringBuilderGuard() noexcept;
+
 // The method guard. Runs `body` and returns its result; an exception that
 // leaves the body becomes a host exception (standard ones through
 // TranslateCppException, others as the unnamed RuntimeException, after

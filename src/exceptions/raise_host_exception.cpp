@@ -12,6 +12,11 @@ namespace zrk {
 const char* const kUnnamedExceptionMessage = "Sorry, but there was an unnamed C++ Exception.";
 
 void RaiseUnnamedException() noexcept { RaiseHostException(kFallbackClass, kUnnamedExceptionMessage); }
+
+void InstallStringBuilderGuard() noexcept {
+  static const BuilderFailureHandlers kGuard = {&TranslateCppException, &RaiseUnnamedException};
+  SetBuilderFailureHandlers(&kGuard);
+}
 }  // namespace zrk
 
 void RaiseHostException(const char* className, const char* message) noexcept {

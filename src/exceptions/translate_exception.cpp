@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "exceptions/host_exception.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace {
 

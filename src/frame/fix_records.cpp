@@ -4,7 +4,7 @@
 
 #include "frame/globals.h"
 #include "frame/log.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
 // The diagnostics log: one line per call to the system's debug output,
 // at most 4095 bytes, built on the stack, no line end added.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
+#include "frame/globals.h"
 #include "frame/host_types.h"
 
 extern const char* const gDebugPrefix;  // "ZRK Debug: "
@@ -27,3 +29,8 @@ inline const char* LogText(const char* text) { return text != nullptr ? text : "
 // The hidden module property Debugging (getter and setter, plain C).
 extern "C" RBBoolean DebuggingGetter();
 extern "C" void DebuggingSetter(RBBoolean value);
+
+namespace zrk {
+// The string and exception bridges write their lines only while Debugging is on.
+inline bool DebugLogOn() { return gDebugging.load(std::memory_order_relaxed); }
+}  // namespace zrk

@@ -7,8 +7,6 @@
 #include "frame/entry_points.h"
 #include "frame/globals.h"
 #include "frame/log.h"
-#include "frame/plugin_tables.h"
-#include "frame/registration.h"
 #include "plugin_version.h"
 
 HostResolver gHostResolver = nullptr;
@@ -51,7 +49,7 @@ bool DebugRequestedByEnvironment() {
 
 }  // namespace
 
-extern "C" void REALPluginMain(HostResolver resolver) {
+bool ConnectToHost(HostResolver resolver) {
   gHostResolver = resolver;
   if (resolver != nullptr) {
     // Asked directly: start-up stays out of the entry-point cache.
@@ -63,19 +61,13 @@ extern "C" void REALPluginMain(HostResolver resolver) {
     }
   }
   gPluginSDKVersion = SDKLevelFor(gHostVersion);
-  if (resolver == nullptr) return;
+  if (resolver == nullptr) return false;
 
   // A host without the announcement still gets the plug-in.
   if (auto announce = reinterpret_cast<RegisterPluginVersionProc>(resolver("RegisterPluginVersion"))) {
     announce(gPluginSDKVersion);
   }
-  PartMain();
-}
-
-void PartMain() {
-  PluginStartup("Base64");
-  RegisterClassDefinition(&gBase64ZRKClass);
-  RegisterGlobalMethods(gGlobalMethods, kGlobalMethodCount);
+  return true;
 }
 
 void PluginStartup(const char* partName) {

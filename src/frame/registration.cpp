@@ -5,18 +5,19 @@
 #include <cstring>
 
 #include "frame/checks.h"
+#include "frame/debugging_property.h"
 #include "frame/entry_points.h"
 #include "frame/fix_records.h"
 #include "frame/globals.h"
 #include "frame/log.h"
-#include "frame/plugin_tables.h"
-#include "strings/blocks.h"
+#include "frame/member_flags.h"
+#include "platform/blocks.h"
 
 ModuleDefinition* gGlobalsModule = nullptr;
 
 namespace {
 
-constexpr std::uint32_t kConsoleSafe = 4;
+using zrk::flags::kConsoleSafe;
 constexpr std::uint32_t kGatheredMethod = 0x10;
 constexpr std::uint32_t kScopeBits = 0x10 | 0x20 | 0x40 | 0x80;
 constexpr std::uint32_t kDefaultScope = 0x40;

@@ -1,12 +1,13 @@
 #include "strings/host_string.h"
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 
-#include "exceptions/host_exception.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "strings/blocks.h"
-#include "strings/debug_log.h"
+#include "frame/log.h"
+#include "platform/blocks.h"
 
 namespace {
 
@@ -66,8 +67,19 @@ REALstring ConvertToUTF8AndRelease(REALstring source) {
   return converted;
 }
 
-void LogUnnamedException() {
-  if (zrk::DebugLogOn()) LogDebug("Unnamed C++ Exception.");
+std::atomic<const zrk::BuilderFailureHandlers*> gFailureHandlers{nullptr};
+
+REALstring BuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) {
+  if (data == nullptr || count <= 0) return nullptr;
+  if (count > kLargestCount) {
+    if (zrk::DebugLogOn()) LogDebug("Count too big for REALBuildUnicodeString.");
+    return nullptr;
+  }
+  const auto count32 = static_cast<std::int32_t>(count);
+  if (encoding == kUTF16) return REALBuildUnicodeStringUTF16(data, count32);
+  if (encoding == kUTF32) return REALBuildUnicodeStringUTF32(data, count32);
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  return BuildEightBit(data, count32, IdentifierToBuild(bytes, count32, encoding));
 }
 
 // Room for the worst case of UTF32ToUTF16: two units per code point and
@@ -82,22 +94,25 @@ REALstring BuildFromUTF16Units(const std::uint16_t* units, std::int32_t unitCoun
 }  // namespace
 
 REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) noexcept {
-  return zrk::GuardedCall<REALstring>(
-      nullptr,
-      [&]() -> REALstring {
-        if (data == nullptr || count <= 0) return nullptr;
-        if (count > kLargestCount) {
-          if (zrk::DebugLogOn()) LogDebug("Count too big for REALBuildUnicodeString.");
-          return nullptr;
-        }
-        const auto count32 = static_cast<std::int32_t>(count);
-        if (encoding == kUTF16) return REALBuildUnicodeStringUTF16(data, count32);
-        if (encoding == kUTF32) return REALBuildUnicodeStringUTF32(data, count32);
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        return BuildEightBit(data, count32, IdentifierToBuild(bytes, count32, encoding));
-      },
-      &LogUnnamedException);
+  // The method guard of the exception bridge, reached through the handlers
+  // it installs: the bridge builds its messages here, so it sits above.
+  const zrk::BuilderFailureHandlers* handlers = gFailureHandlers.load(std::memory_order_acquire);
+  try {
+    return BuildUnicodeString(data, count, encoding);
+  } catch (const std::exception& e) {
+    if (handlers != nullptr) handlers->standard(e);
+  } catch (...) {
+    if (zrk::DebugLogOn()) LogDebug("Unnamed C++ Exception.");
+    if (handlers != nullptr) handlers->unnamed();
+  }
+  return nullptr;
 }
+
+namespace zrk {
+void SetBuilderFailureHandlers(const BuilderFailureHandlers* handlers) noexcept {
+  gFailureHandlers.store(handlers, std::memory_order_release);
+}
+}  // namespace zrk
 
 REALstring REALBuildUnicodeStringUTF16(const void* units, std::int32_t byteCount) {
   if (gHostVersion >= zrk::hostversion::k2012_0) {

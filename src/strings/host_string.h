@@ -1,6 +1,7 @@
 // Building host strings from bytes, C strings and Unicode data.
 #pragma once
 #include <cstdint>
+#include <exception>
 
 #include "frame/host_types.h"
 
@@ -23,3 +24,17 @@ REALstring CString2RB(const char* text, std::uint32_t encoding);
 // For the ASCII identifier only: logs "Error: text is not ascii" and the
 // text when a byte is above 0x7F.
 void CheckAscii(const char* text, std::int32_t length, std::uint32_t encoding);
+
+namespace zrk {
+// Where an exception that leaves REALBuildUnicodeString goes: the method
+// guard's two handlers. The exception bridge builds its messages with this
+// builder, so it sits above the strings and installs its handlers at
+// start-up (InstallStringBuilderGuard); until then such an exception only
+// gives null (and, for one of no standard type, the log line).
+struct BuilderFailureHandlers {
+  void (*standard)(const std::exception& e) noexcept;
+  void (*unnamed)() noexcept;
+};
+// `handlers` must outlive every later build; null removes them.
+void SetBuilderFailureHandlers(const BuilderFailureHandlers* handlers) noexcept;
+}  // namespace zrk

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "frame/globals.h"
-#include "strings/blocks.h"
-#include "strings/debug_log.h"
+#include "frame/log.h"
+#include "platform/blocks.h"
 #include "strings/host_string.h"
 #include "strings/rb_bytes.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace zrk::uu {
 

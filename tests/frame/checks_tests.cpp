@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base64/base64_progress_class.h"
 #include "definition_fixtures.h"
 #include "frame/checks.h"
+#include "frame/debugging_property.h"
 #include "frame/globals.h"
-#include "frame/plugin_tables.h"
 #include "host_fixture.h"
+#include "plugin/plugin_tables.h"
 
 namespace {
 

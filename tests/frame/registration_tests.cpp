@@ -7,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base64/base64_progress_class.h"
 #include "definition_fixtures.h"
+#include "frame/debugging_property.h"
 #include "frame/fix_records.h"
 #include "frame/globals.h"
 #include "frame/log.h"
-#include "frame/plugin_tables.h"
 #include "frame/registration.h"
 #include "host_fixture.h"
+#include "platform/blocks.h"
+#include "plugin/plugin_tables.h"
 #include "registry.h"
-#include "strings/blocks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "base64_api_fixture.h"
 #include "entry_table.h"
 #include "frame/entry_points.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 #include "strings_service.h"
 #include "uu/uu_methods.h"
 

@@ -9,7 +9,7 @@
 
 #include "base64_api_fixture.h"
 #include "frame/entry_points.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 #include "strings_service.h"
 
 namespace base64_api {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base64_api_fixture.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace base64_api {
 namespace {

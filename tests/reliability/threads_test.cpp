@@ -17,7 +17,7 @@
 #include "base64_api_fixture.h"
 #include "frame/entry_points.h"
 #include "frame/log.h"
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 #include "strings_service.h"
 #include "uu/uu_methods.h"
 

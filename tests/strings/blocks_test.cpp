@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include "debug_capture.h"
 #include "entry_table.h"
 #include "exceptions.h"
+#include "exceptions/host_exception.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
 #include "ledger.h"
 #include "ledger_expect.h"
+#include "platform/blocks.h"
 #include "services.h"
-#include "strings/blocks.h"
 #include "strings_service.h"
 
 constexpr double kOldestHost = 2011.04;   // before 2012.0
@@ -30,6 +31,7 @@ class StringHostFixture : public ::testing::Test {
     zrkhost::Ledger::Reset();
     zrkhost::ResetLookupCounts();
     gHostResolver = &zrkhost::HostResolve;
+    zrk::InstallStringBuilderGuard();  // as the plug-in's start-up does
     UseHost(kNewestHost);
     gDebugging = false;
     zrk::testing::FailAllocationAt(0);

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 namespace zrk::uu {
 namespace {

@@ -15,8 +15,8 @@
 #include "frame/globals.h"
 #include "ledger.h"
 #include "ledger_expect.h"
+#include "platform/blocks.h"
 #include "services.h"
-#include "strings/blocks.h"
 #include "strings_service.h"
 
 namespace {

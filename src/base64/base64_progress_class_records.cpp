@@ -1,9 +1,10 @@
-#include "frame/plugin_tables.h"
+// The records that describe the class Base64ZRK to the host. Static and
+// writable: registration adapts some fields in place, the host writes others.
+#include "base64/base64_progress_class.h"
 
 #include "base64/base64_methods.h"
 #include "frame/globals.h"
-#include "frame/log.h"
-#include "uu/uu_methods.h"
+#include "frame/member_flags.h"
 
 EventDefinition gBase64ZRKEvents[kBase64ZRKEventCount] = {
     {"Start", 0, 0, nullptr},
@@ -13,8 +14,7 @@ EventDefinition gBase64ZRKEvents[kBase64ZRKEventCount] = {
 
 namespace {
 
-// Member flags of a console-safe member.
-constexpr std::uint32_t kConsoleSafe = 4;
+using zrk::flags::kConsoleSafe;
 
 // Yield is a Boolean kept by the host's standard accessors in the byte at
 // offset 12 of the class's data block.
@@ -29,11 +29,6 @@ MethodDefinition gBase64ZRKMethods[] = {
      nullptr},
     {reinterpret_cast<void*>(&Base64ZRK_DecodeBase64), nullptr, "DecodeBase64(s as string) as string",
      kConsoleSafe, 0, nullptr},
-};
-
-// The value of Hidden is an empty text: the host requires one, null is a defect.
-AttributeDefinition gDebuggingAttributes[] = {
-    {"Hidden", ""},
 };
 
 }  // namespace
@@ -70,27 +65,4 @@ ClassDefinition gBase64ZRKClass = {
     0,
     nullptr,  // enums
     0,
-};
-
-MethodDefinition gGlobalMethods[6] = {
-    {reinterpret_cast<void*>(&uuEncodeZRK), nullptr,
-     "uuEncodeZRK(data as string, name as string, mode as integer = &o755) as string", kConsoleSafe, 0, nullptr},
-    {reinterpret_cast<void*>(&uuDecodeZRK), nullptr,
-     "uuDecodeZRK(data as string, byref name as string, byref mode as Integer) as string", kConsoleSafe, 0,
-     nullptr},
-    {reinterpret_cast<void*>(&EncodeBase64ZRK), nullptr,
-     "EncodeBase64ZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-     kConsoleSafe, 0, nullptr},
-    {reinterpret_cast<void*>(&DecodeBase64ZRK), nullptr, "DecodeBase64ZRK(s as string) as string",
-     kConsoleSafe, 0, nullptr},
-    {reinterpret_cast<void*>(&EncodeBase64URLZRK), nullptr,
-     "EncodeBase64URLZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-     kConsoleSafe, 0, nullptr},
-    {reinterpret_cast<void*>(&DecodeBase64URLZRK), nullptr, "DecodeBase64URLZRK(s as string) as string",
-     kConsoleSafe, 0, nullptr},
-};
-
-PropertyDefinition gDebuggingProperty[1] = {
-    {nullptr, "Debugging", "Boolean", 38, reinterpret_cast<void*>(&DebuggingGetter),
-     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, 1, gDebuggingAttributes},
 };

@@ -1,4 +1,4 @@
-#include "strings/blocks.h"
+#include "platform/blocks.h"
 
 #include <atomic>
 

@@ -1,0 +1,10 @@
+// The hidden Boolean property Debugging of the module that gathers the
+// global methods: reads and switches the diagnostics log (DebuggingGetter,
+// DebuggingSetter in frame/log.h).
+#pragma once
+#include <cstdint>
+
+#include "frame/definitions.h"
+
+extern PropertyDefinition gDebuggingProperty[1];
+constexpr std::int32_t kDebuggingPropertyCount = 1;

@@ -1,6 +1,10 @@
 #include "string_store.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace zrkhost {
 
@@ -14,21 +18,47 @@ HostString* FindLive(StringState& state, REALstring text) {
   return state.live.count(string) != 0 ? string : nullptr;
 }
 
-HostString* CreateString(StringState& state, const std::string& bytes, std::uint32_t encoding, bool forPlugin) {
-  auto* string = new HostString{};
-  string->tag = kLiveTag;
-  if (!bytes.empty()) {
-    // Byte 0 is the host's, the text follows, and a zero byte after it.
-    string->buffer = new char[bytes.size() + 2]();
-    std::memcpy(string->buffer + 1, bytes.data(), bytes.size());
+namespace {
+
+struct FreeBuffer {
+  void operator()(char* buffer) const { std::free(buffer); }
+};
+
+// The text buffer of a string of `count` bytes: byte 0 is the host's, the
+// text follows, and a zero byte after it. malloc, so that no allocation
+// failure becomes an exception on its way back to the plug-in.
+char* AllocateBuffer(std::size_t count) {
+  if (count > SIZE_MAX - 2) return nullptr;
+  auto* buffer = static_cast<char*>(std::malloc(count + 2));
+  if (buffer == nullptr) return nullptr;
+  buffer[0] = '\0';
+  buffer[count + 1] = '\0';
+  return buffer;
+}
+
+}  // namespace
+
+HostString* CreateString(StringState& state, const void* data, std::size_t count, std::uint32_t encoding,
+                         bool forPlugin) {
+  if (count > static_cast<std::size_t>(INT32_MAX)) return nullptr;  // the length word is 32-bit
+  std::unique_ptr<char, FreeBuffer> buffer;
+  if (count > 0) {
+    buffer.reset(AllocateBuffer(count));
+    if (!buffer) return nullptr;
+    std::memcpy(buffer.get() + 1, data, count);
   }
-  string->length = static_cast<std::int32_t>(bytes.size());
+  std::unique_ptr<HostString> string(new (std::nothrow) HostString{});
+  if (!string) return nullptr;
+  string->tag = kLiveTag;
+  string->buffer = buffer.get();
+  string->length = static_cast<std::int32_t>(count);
   string->refCount = 1;
   string->encoding = encoding;
   string->pluginRefs = forPlugin ? 1 : 0;
   string->serial = state.nextSerial++;
-  state.live.insert(string);
-  return string;
+  state.live.insert(string.get());
+  buffer.release();
+  return string.release();
 }
 
 bool AllocationFails(StringState& state) {
@@ -41,7 +71,7 @@ void DropReference(StringState& state, HostString* string) {
   if (--string->refCount > 0) return;
   state.live.erase(string);
   string->tag = 0;
-  delete[] string->buffer;
+  std::free(string->buffer);
   delete string;
 }
 
@@ -59,7 +89,7 @@ std::string Describe(const HostString* string) {
 void FreeAll(StringState& state) {
   for (HostString* string : state.live) {
     string->tag = 0;
-    delete[] string->buffer;
+    std::free(string->buffer);
     delete string;
   }
   state.live.clear();

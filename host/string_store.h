@@ -65,8 +65,12 @@ StringState& Strings();
 
 // Under the lock:
 HostString* FindLive(StringState& state, REALstring text);
-// A new object holding `bytes`, one reference, held by the plug-in or not.
-HostString* CreateString(StringState& state, const std::string& bytes, std::uint32_t encoding, bool forPlugin);
+// A new object holding a copy of the `count` bytes at `data`, one
+// reference, held by the plug-in or not: one allocation for the text and
+// one copy of it, as a host builds a string. Null when there is no memory
+// for it (the allocation itself never throws; the set of live strings may).
+HostString* CreateString(StringState& state, const void* data, std::size_t count, std::uint32_t encoding,
+                         bool forPlugin);
 // Whether the next allocation of a plug-in request is to fail.
 bool AllocationFails(StringState& state);
 // Drops one reference (frees the object at zero).

@@ -26,8 +26,8 @@ REALstring Built(StringState& state, const void* data, std::int32_t byteCount, s
   ThrowIfAsked(state);
   if (byteCount < 0 || (data == nullptr && byteCount > 0)) return nullptr;
   if (AllocationFails(state)) return nullptr;
-  const std::string bytes(static_cast<const char*>(data), static_cast<std::size_t>(byteCount));
-  return reinterpret_cast<REALstring>(CreateString(state, bytes, encoding, true));
+  return reinterpret_cast<REALstring>(
+      CreateString(state, data, static_cast<std::size_t>(byteCount), encoding, true));
 }
 
 extern "C" REALstring HostBuildString(const void* data, std::int32_t byteCount) {
@@ -54,7 +54,7 @@ extern "C" REALstring HostConvertString(REALstring text, std::uint32_t encoding)
   }
   const auto converted = ConvertText(TextOf(source), source->encoding, encoding);
   if (!converted || AllocationFails(state)) return nullptr;
-  return reinterpret_cast<REALstring>(CreateString(state, *converted, encoding, true));
+  return reinterpret_cast<REALstring>(CreateString(state, converted->data(), converted->size(), encoding, true));
 }
 
 extern "C" void HostSetStringEncoding(REALstring text, std::uint32_t encoding) {
@@ -120,7 +120,7 @@ static_assert(std::is_same_v<decltype(&HostUnlockString), REALUnlockStringProc>)
 REALstring NewString(const std::string& bytes, std::uint32_t encoding) {
   StringState& state = Strings();
   Lock lock(state.mutex);
-  return reinterpret_cast<REALstring>(CreateString(state, bytes, encoding, false));
+  return reinterpret_cast<REALstring>(CreateString(state, bytes.data(), bytes.size(), encoding, false));
 }
 
 void ReleaseString(REALstring text) {

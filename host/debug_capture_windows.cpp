@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "debug_capture.h"
+#include "entry_guard.h"
 
 #ifndef DBG_PRINTEXCEPTION_C
 #define DBG_PRINTEXCEPTION_C 0x40010006
@@ -33,10 +34,13 @@ LONG CALLBACK OnDebugString(PEXCEPTION_POINTERS info) {
   }
   const auto length = static_cast<std::size_t>(record->ExceptionInformation[0]);
   const auto* text = reinterpret_cast<const char*>(record->ExceptionInformation[1]);
-  std::string line;
-  if (text != nullptr && length > 0) line.assign(text, length - 1);
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().lines.push_back(std::move(line));
+  // Runs inside the plug-in's call: a line the host has no memory for is lost.
+  DoWithoutThrowing("OutputDebugStringA", [&] {
+    std::string line;
+    if (text != nullptr && length > 0) line.assign(text, length - 1);
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().lines.push_back(std::move(line));
+  });
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 

@@ -1,4 +1,5 @@
 #include "entry_table.h"
+#include "entry_guard.h"
 
 #include <map>
 #include <mutex>
@@ -53,11 +54,13 @@ void ResetLookupCounts() {
 
 extern "C" void* HostResolve(const char* name) {
   if (name == nullptr) return nullptr;
-  std::lock_guard<std::mutex> lock(Table().mutex);
-  ++Table().lookups[name];
-  if (Table().missing.count(name) != 0) return nullptr;
-  auto it = Table().routines.find(name);
-  return it == Table().routines.end() ? nullptr : it->second;
+  return AnswerWithoutThrowing("the resolver", static_cast<void*>(nullptr), [name]() -> void* {
+    std::lock_guard<std::mutex> lock(Table().mutex);
+    ++Table().lookups[name];
+    if (Table().missing.count(name) != 0) return nullptr;
+    auto it = Table().routines.find(name);
+    return it == Table().routines.end() ? nullptr : it->second;
+  });
 }
 
 }  // namespace zrkhost

@@ -1,10 +1,12 @@
 #include "exceptions.h"
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <type_traits>
 
+#include "entry_guard.h"
 #include "entry_table.h"
 #include "frame/entry_point_types.h"
 #include "string_store.h"
@@ -73,18 +75,22 @@ bool IsKnownClass(const char* name) {
   return false;
 }
 
-extern "C" REALobject HostNewInstance(const char* className) {
+REALobject NewObject(const char* className) {
   if (className == nullptr || !IsKnownClass(className)) return nullptr;
   ObjectState& state = Objects();
   Lock lock(state.mutex);
   if (state.refused.count(className) != 0) return nullptr;
-  auto* object = new HostObject;
+  auto object = std::make_unique<HostObject>();
   object->className = className;
-  state.live.insert(object);
-  return reinterpret_cast<REALobject>(object);
+  state.live.insert(object.get());
+  return reinterpret_cast<REALobject>(object.release());
 }
 
-extern "C" RBBoolean HostSetPropValueString(REALobject object, const char* property, REALstring value) {
+extern "C" REALobject HostNewInstance(const char* className) {
+  return AnswerWithoutThrowing("PluginNewInstance", REALobject{nullptr}, [className] { return NewObject(className); });
+}
+
+RBBoolean SetString(REALobject object, const char* property, REALstring value) {
   ObjectState& state = Objects();
   Lock lock(state.mutex);
   HostObject* found = FindObject(state, object);
@@ -105,6 +111,10 @@ extern "C" RBBoolean HostSetPropValueString(REALobject object, const char* prope
   return kTrue;
 }
 
+extern "C" RBBoolean HostSetPropValueString(REALobject object, const char* property, REALstring value) {
+  return AnswerWithoutThrowing("REALSetPropValueString", kFalse, [&] { return SetString(object, property, value); });
+}
+
 RBBoolean SetInteger(REALobject object, const char* property, std::int32_t value, const char* setter) {
   ObjectState& state = Objects();
   Lock lock(state.mutex);
@@ -121,14 +131,16 @@ RBBoolean SetInteger(REALobject object, const char* property, std::int32_t value
 }
 
 extern "C" RBBoolean HostSetPropValueInteger(REALobject object, const char* property, std::int32_t value) {
-  return SetInteger(object, property, value, "REALSetPropValueInteger");
+  return AnswerWithoutThrowing("REALSetPropValueInteger", kFalse,
+                               [&] { return SetInteger(object, property, value, "REALSetPropValueInteger"); });
 }
 
 extern "C" RBBoolean HostSetPropValueInt(REALobject object, const char* property, std::int32_t value) {
-  return SetInteger(object, property, value, "REALSetPropValueInt");
+  return AnswerWithoutThrowing("REALSetPropValueInt", kFalse,
+                               [&] { return SetInteger(object, property, value, "REALSetPropValueInt"); });
 }
 
-extern "C" void HostRaiseException(REALobject object) {
+void Raise(REALobject object) {
   ObjectState& state = Objects();
   Lock lock(state.mutex);
   HostObject* found = FindObject(state, object);
@@ -148,12 +160,15 @@ extern "C" void HostRaiseException(REALobject object) {
   raised.errorNumberSetter = found->errorNumberSetter;
   state.raised.push_back(raised);
   // The pending exception is the host's: one reference of its own.
-  ++found->refCount;
   state.pending.push_back(found);
+  ++found->refCount;
 }
 
-extern "C" void HostUnlockObject(REALobject object) {
-  if (object == nullptr) return;
+extern "C" void HostRaiseException(REALobject object) {
+  DoWithoutThrowing("RuntimeRaiseException", [object] { Raise(object); });
+}
+
+void UnlockObject(REALobject object) {
   ObjectState& state = Objects();
   Lock lock(state.mutex);
   HostObject* found = FindObject(state, object);
@@ -167,6 +182,10 @@ extern "C" void HostUnlockObject(REALobject object) {
   }
   --found->pluginRefs;
   DropObject(state, found);
+}
+
+extern "C" void HostUnlockObject(REALobject object) {
+  if (object != nullptr) DoWithoutThrowing("REALUnlockObject", [object] { UnlockObject(object); });
 }
 
 static_assert(std::is_same_v<decltype(&HostNewInstance), PluginNewInstanceProc>);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "entry_table.h"
+#include "entry_guard.h"
 
 namespace zrkhost {
 namespace {
@@ -22,20 +23,26 @@ Settings& State() {
 // The entry points as the plug-in calls them: plain C, Booleans as 32-bit
 // values of which the low byte counts.
 extern "C" double HostGetRBVersion() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().version;
+  return AnswerWithoutThrowing("REALGetRBVersion", 0.0, [] {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().version;
+  });
 }
 
 extern "C" void HostRegisterPluginVersion(std::int32_t level) {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  State().announced.push_back(level);
+  DoWithoutThrowing("RegisterPluginVersion", [level] {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().announced.push_back(level);
+  });
 }
 
 // Only the low byte counts; the upper bytes carry noise on purpose, as a
 // host's register would.
 extern "C" std::uint32_t HostInRuntime() {
-  std::lock_guard<std::mutex> lock(State().mutex);
-  return State().inRuntime ? 0xABCD0001u : 0xABCD0000u;
+  return AnswerWithoutThrowing("REALinRuntime", 0xABCD0000u, [] {
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().inRuntime ? 0xABCD0001u : 0xABCD0000u;
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "entry_table.h"
+#include "entry_guard.h"
 #include "registry.h"
 
 namespace zrkhost {
@@ -60,12 +61,14 @@ bool NamesEvent(const Text& declaration, const std::string& eventName) {
 }
 
 extern "C" void* HostGetEventInstance(void* instance, std::uint32_t eventId) {
-  std::lock_guard<std::mutex> lock(TheInstances().mutex);
-  InstanceRecord* record = Find(instance);
-  if (record == nullptr) return nullptr;
-  ++record->eventLookups;
-  auto it = record->handlers.find(eventId);
-  return it == record->handlers.end() ? nullptr : it->second;
+  return AnswerWithoutThrowing("GetEventInstance", static_cast<void*>(nullptr), [&]() -> void* {
+    std::lock_guard<std::mutex> lock(TheInstances().mutex);
+    InstanceRecord* record = Find(instance);
+    if (record == nullptr) return nullptr;
+    ++record->eventLookups;
+    auto it = record->handlers.find(eventId);
+    return it == record->handlers.end() ? nullptr : it->second;
+  });
 }
 
 }  // namespace

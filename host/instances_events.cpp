@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "entry_guard.h"
 namespace zrkhost {
 namespace {
 
@@ -25,27 +26,33 @@ EventLog& TheLog() {
   return log;
 }
 
-extern "C" void RecordStart(void* instance) { RecordEvent({"Start", instance}); }
+// The handlers are the host's routines too: nothing thrown leaves them.
+extern "C" void RecordStart(void* instance) {
+  DoWithoutThrowing("the Start handler", [instance] { RecordEvent({"Start", instance}); });
+}
 
 // Counts the call and decides on the answer under the lock; the hook runs
 // outside it, since it may call the plug-in again.
 extern "C" std::uint32_t RecordWorking(void* instance, double percent) {
-  RecordEvent({"Working", instance, percent});
-  int call = 0;
-  RecordingHandlers handlers;
-  {
-    std::lock_guard<std::mutex> lock(TheLog().mutex);
-    HandlerState& state = TheLog().states[instance];
-    call = ++state.workingCalls;
-    handlers = state.handlers;
-  }
-  if (handlers.onWorking) handlers.onWorking(instance, call);
-  return handlers.cancelAtWorking == call ? 1u : 0u;
+  return AnswerWithoutThrowing("the Working handler", 0u, [&] {
+    RecordEvent({"Working", instance, percent});
+    int call = 0;
+    RecordingHandlers handlers;
+    {
+      std::lock_guard<std::mutex> lock(TheLog().mutex);
+      HandlerState& state = TheLog().states[instance];
+      call = ++state.workingCalls;
+      handlers = state.handlers;
+    }
+    if (handlers.onWorking) handlers.onWorking(instance, call);
+    return handlers.cancelAtWorking == call ? 1u : 0u;
+  });
 }
 
 extern "C" void RecordFinished(void* instance, std::uint32_t wascanceled) {
   // A Boolean from the plug-in counts by its low byte.
-  RecordEvent({"Finished", instance, 0.0, (wascanceled & 0xFFu) != 0});
+  DoWithoutThrowing("the Finished handler",
+                    [&] { RecordEvent({"Finished", instance, 0.0, (wascanceled & 0xFFu) != 0}); });
 }
 
 template <typename Function>

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "entry_table.h"
+#include "entry_guard.h"
 #include "registry_layout.h"
 
 namespace zrkhost {
@@ -150,8 +151,7 @@ std::vector<RegisteredEvent> AssignEventIds(void* classRecord, const MemberSizes
   return events;
 }
 
-extern "C" void HostPluginRegisterClass(void* record) {
-  if (record == nullptr) return;
+void RecordClass(void* record) {
   ClassRegistration entry;
   entry.record = record;
   entry.version = static_cast<std::int32_t>(WordAt(record, klass::kVersion));
@@ -175,8 +175,7 @@ extern "C" void HostPluginRegisterClass(void* record) {
   TheRegistry().classes.push_back(std::move(entry));
 }
 
-extern "C" void HostPluginRegisterModule(void* record) {
-  if (record == nullptr) return;
+void RecordModule(void* record) {
   ModuleRegistration entry;
   entry.record = record;
   entry.version = static_cast<std::int32_t>(WordAt(record, module::kVersion));
@@ -197,8 +196,7 @@ extern "C" void HostPluginRegisterModule(void* record) {
 
 // A method on its own always comes in the current layout: the plug-in
 // registers global methods one by one from its own table.
-extern "C" void HostPluginRegisterMethod(void* record) {
-  if (record == nullptr) return;
+void RecordMethod(void* record) {
   RegisteredMethod method;
   method.record = record;
   method.function = WordAt(record, method::kFunction);
@@ -207,6 +205,19 @@ extern "C" void HostPluginRegisterMethod(void* record) {
   method.attributes = ReadAttributes(record, method::kAttributes, method::kAttributeCount);
   std::lock_guard<std::mutex> lock(TheRegistry().mutex);
   TheRegistry().methods.push_back(std::move(method));
+}
+
+// A registration the host has no memory for is dropped whole.
+extern "C" void HostPluginRegisterClass(void* record) {
+  if (record != nullptr) DoWithoutThrowing("PluginRegisterClass", [record] { RecordClass(record); });
+}
+
+extern "C" void HostPluginRegisterModule(void* record) {
+  if (record != nullptr) DoWithoutThrowing("PluginRegisterModule", [record] { RecordModule(record); });
+}
+
+extern "C" void HostPluginRegisterMethod(void* record) {
+  if (record != nullptr) DoWithoutThrowing("PluginRegisterMethod", [record] { RecordMethod(record); });
 }
 
 bool BeginsWith(const Text& text, const std::string& prefix) {

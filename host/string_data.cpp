@@ -2,10 +2,13 @@
 // an asked-for encoding, in a record the plug-in provides. The host's data
 // stays allocated until the record is disposed; the ledger counts records
 // still open.
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 #include "encodings.h"
+#include "entry_guard.h"
 #include "entry_table.h"
 #include "frame/entry_point_types.h"
 #include "string_store.h"
@@ -19,7 +22,7 @@ using Lock = std::lock_guard<std::mutex>;
 constexpr RBBoolean kTrue = 0x7F3E0001u;
 constexpr RBBoolean kFalse = 0x7F3E0000u;
 
-extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
+RBBoolean FillRecord(REALstring text, std::uint32_t encoding, REALstringData* record) {
   StringState& state = Strings();
   Lock lock(state.mutex);
   if (record == nullptr || state.stringDataFails) return kFalse;
@@ -41,13 +44,20 @@ extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, 
 
   // One byte more than the text: a zero, or on request a non-zero byte
   // that a reader must not take for part of the text.
-  char* data = new char[converted->size() + 1];
-  std::memcpy(data, converted->data(), converted->size());
-  data[converted->size()] = state.stringDataUnterminated ? 'Z' : '\0';
+  std::unique_ptr<char, FreeBuffer> data;
+  if (!PastAllocationLimit(state, converted->size() + 1)) {
+    data.reset(static_cast<char*>(std::malloc(converted->size() + 1)));
+  }
+  if (!data) {
+    NoteHostFailure("PluginGetStringData", converted->size() + 1);
+    return kFalse;
+  }
+  std::memcpy(data.get(), converted->data(), converted->size());
+  data.get()[converted->size()] = state.stringDataUnterminated ? 'Z' : '\0';
 
   const std::uint32_t token = state.nextToken++;
-  state.openRecords[token] = OpenRecord{data, serial};
-  record->data = data;
+  state.openRecords[token] = OpenRecord{data.get(), serial};
+  record->data = data.release();
   record->length = static_cast<std::int32_t>(converted->size());
   record->hostWords[0] = token;
   record->hostWords[1] = 0;
@@ -55,18 +65,24 @@ extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, 
   return kTrue;
 }
 
+extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
+  return AnswerWithoutThrowing("PluginGetStringData", kFalse, [&] { return FillRecord(text, encoding, record); });
+}
+
 extern "C" void HostDisposeStringData(REALstringData* record) {
   if (record == nullptr) return;
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  auto it = state.openRecords.find(record->hostWords[0]);
-  if (it == state.openRecords.end() || it->second.data != record->data) {
-    state.faults.push_back("PluginDisposeStringData of a record that is not open");
-    return;
-  }
-  delete[] it->second.data;
-  state.openRecords.erase(it);
-  *record = REALstringData{};
+  DoWithoutThrowing("PluginDisposeStringData", [&] {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    auto it = state.openRecords.find(record->hostWords[0]);
+    if (it == state.openRecords.end() || it->second.data != record->data) {
+      state.faults.push_back("PluginDisposeStringData of a record that is not open");
+      return;
+    }
+    std::free(it->second.data);
+    state.openRecords.erase(it);
+    *record = REALstringData{};
+  });
 }
 
 static_assert(std::is_same_v<decltype(&HostGetStringData), PluginGetStringDataProc>);

@@ -18,11 +18,9 @@ HostString* FindLive(StringState& state, REALstring text) {
   return state.live.count(string) != 0 ? string : nullptr;
 }
 
-namespace {
+void FreeBuffer::operator()(char* buffer) const { std::free(buffer); }
 
-struct FreeBuffer {
-  void operator()(char* buffer) const { std::free(buffer); }
-};
+namespace {
 
 // The text buffer of a string of `count` bytes: byte 0 is the host's, the
 // text follows, and a zero byte after it. malloc, so that no allocation
@@ -41,6 +39,7 @@ char* AllocateBuffer(std::size_t count) {
 HostString* CreateString(StringState& state, const void* data, std::size_t count, std::uint32_t encoding,
                          bool forPlugin) {
   if (count > static_cast<std::size_t>(INT32_MAX)) return nullptr;  // the length word is 32-bit
+  if (forPlugin && PastAllocationLimit(state, count)) return nullptr;
   std::unique_ptr<char, FreeBuffer> buffer;
   if (count > 0) {
     buffer.reset(AllocateBuffer(count));
@@ -65,6 +64,12 @@ bool AllocationFails(StringState& state) {
   if (state.failAllAllocations) return true;
   if (state.allocationsUntilFailure > 0) return --state.allocationsUntilFailure == 0;
   return false;
+}
+
+bool PastAllocationLimit(const StringState& state, std::size_t count) {
+  if (count <= state.largestForPlugin) return false;
+  if (state.largestThrows) throw std::bad_alloc();
+  return true;
 }
 
 void DropReference(StringState& state, HostString* string) {
@@ -93,7 +98,7 @@ void FreeAll(StringState& state) {
     delete string;
   }
   state.live.clear();
-  for (auto& entry : state.openRecords) delete[] entry.second.data;
+  for (auto& entry : state.openRecords) std::free(entry.second.data);
   state.openRecords.clear();
 }
 

@@ -58,6 +58,8 @@ struct StringState {
   bool stringDataFails = false;
   bool stringDataUnterminated = false;
   int throwFromBuild = 0;  // 0: off, 1: std::bad_alloc, 2: an int
+  std::size_t largestForPlugin = SIZE_MAX;  // larger strings for the plug-in get no memory
+  bool largestThrows = false;               // ... by a std::bad_alloc instead of null
 };
 
 // The one state; lock its mutex around every use.
@@ -73,6 +75,13 @@ HostString* CreateString(StringState& state, const void* data, std::size_t count
                          bool forPlugin);
 // Whether the next allocation of a plug-in request is to fail.
 bool AllocationFails(StringState& state);
+// Whether `count` bytes for the plug-in are past the test's limit
+// (FailStringAllocationsAbove); throws std::bad_alloc instead when the
+// limit is to fail as operator new does.
+bool PastAllocationLimit(const StringState& state, std::size_t count);
+struct FreeBuffer {
+  void operator()(char* buffer) const;  // std::free
+};
 // Drops one reference (frees the object at zero).
 void DropReference(StringState& state, HostString* string);
 std::string TextOf(const HostString* string);

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "encodings.h"
+#include "entry_guard.h"
 #include "entry_table.h"
 #include "frame/entry_point_types.h"
 #include "string_store.h"
@@ -15,96 +16,128 @@ constexpr std::uint32_t kNoEncoding = 0x0000FFFF;
 
 using Lock = std::lock_guard<std::mutex>;
 
-void ThrowIfAsked(StringState& state) {
-  const int kind = state.throwFromBuild;
-  state.throwFromBuild = 0;
+// The one exception a host entry point lets out, on a test's request
+// (ThrowFromNextBuild): how a test reaches the plug-in's guard around its
+// builder. Outside the entry points' guards on purpose.
+void ThrowIfAsked() {
+  StringState& state = Strings();
+  int kind = 0;
+  {
+    Lock lock(state.mutex);
+    kind = state.throwFromBuild;
+    state.throwFromBuild = 0;
+  }
   if (kind == 1) throw std::bad_alloc();
   if (kind == 2) throw 42;
 }
 
-REALstring Built(StringState& state, const void* data, std::int32_t byteCount, std::uint32_t encoding) {
-  ThrowIfAsked(state);
+// A new string for the plug-in, or null with the failure noted with the
+// string's size, whether the allocation gave null or threw.
+REALstring CreateForPlugin(StringState& state, const char* entryPoint, const void* data, std::size_t count,
+                           std::uint32_t encoding) {
+  HostString* built = nullptr;
+  try {
+    if (!AllocationFails(state)) built = CreateString(state, data, count, encoding, true);
+  } catch (const std::bad_alloc&) {
+    built = nullptr;
+  }
+  if (built == nullptr) NoteHostFailure(entryPoint, count);
+  return reinterpret_cast<REALstring>(built);
+}
+
+REALstring Built(const char* entryPoint, const void* data, std::int32_t byteCount, std::uint32_t encoding) {
   if (byteCount < 0 || (data == nullptr && byteCount > 0)) return nullptr;
-  if (AllocationFails(state)) return nullptr;
-  return reinterpret_cast<REALstring>(
-      CreateString(state, data, static_cast<std::size_t>(byteCount), encoding, true));
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  return CreateForPlugin(state, entryPoint, data, static_cast<std::size_t>(byteCount), encoding);
 }
 
 extern "C" REALstring HostBuildString(const void* data, std::int32_t byteCount) {
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  return Built(state, data, byteCount, kNoEncoding);
+  ThrowIfAsked();
+  return AnswerWithoutThrowing("REALBuildString", REALstring{nullptr},
+                               [&] { return Built("REALBuildString", data, byteCount, kNoEncoding); });
 }
 
 extern "C" REALstring HostBuildStringWithEncoding(const void* data, std::int32_t byteCount,
                                                   std::uint32_t encoding) {
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  return Built(state, data, byteCount, encoding);
+  ThrowIfAsked();
+  return AnswerWithoutThrowing("REALBuildStringWithEncoding", REALstring{nullptr}, [&] {
+    return Built("REALBuildStringWithEncoding", data, byteCount, encoding);
+  });
 }
 
 extern "C" REALstring HostConvertString(REALstring text, std::uint32_t encoding) {
   if (text == nullptr) return nullptr;
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  HostString* source = FindLive(state, text);
-  if (source == nullptr) {
-    state.faults.push_back("REALConvertString on a string that is not alive");
-    return nullptr;
-  }
-  const auto converted = ConvertText(TextOf(source), source->encoding, encoding);
-  if (!converted || AllocationFails(state)) return nullptr;
-  return reinterpret_cast<REALstring>(CreateString(state, converted->data(), converted->size(), encoding, true));
+  return AnswerWithoutThrowing("REALConvertString", REALstring{nullptr}, [&]() -> REALstring {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    HostString* source = FindLive(state, text);
+    if (source == nullptr) {
+      state.faults.push_back("REALConvertString on a string that is not alive");
+      return nullptr;
+    }
+    const auto converted = ConvertText(TextOf(source), source->encoding, encoding);
+    if (!converted) return nullptr;
+    return CreateForPlugin(state, "REALConvertString", converted->data(), converted->size(), encoding);
+  });
 }
 
 extern "C" void HostSetStringEncoding(REALstring text, std::uint32_t encoding) {
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  if (HostString* string = FindLive(state, text)) {
-    string->encoding = encoding;
-  } else if (text != nullptr) {
-    state.faults.push_back("REALSetStringEncoding on a string that is not alive");
-  }
+  DoWithoutThrowing("REALSetStringEncoding", [&] {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    if (HostString* string = FindLive(state, text)) {
+      string->encoding = encoding;
+    } else if (text != nullptr) {
+      state.faults.push_back("REALSetStringEncoding on a string that is not alive");
+    }
+  });
 }
 
 extern "C" std::uint32_t HostGetStringEncoding(REALstring text) {
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  if (HostString* string = FindLive(state, text)) return string->encoding;
-  if (text != nullptr) state.faults.push_back("REALGetStringEncoding on a string that is not alive");
-  return kNoEncoding;
+  return AnswerWithoutThrowing("REALGetStringEncoding", kNoEncoding, [&] {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    if (HostString* string = FindLive(state, text)) return string->encoding;
+    if (text != nullptr) state.faults.push_back("REALGetStringEncoding on a string that is not alive");
+    return kNoEncoding;
+  });
 }
 
 extern "C" void HostLockString(REALstring text) {
   if (text == nullptr) return;
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  HostString* string = FindLive(state, text);
-  if (string == nullptr) {
-    state.faults.push_back("REALLockString on a string that is not alive");
-    return;
-  }
-  ++string->refCount;
-  ++string->pluginRefs;
+  DoWithoutThrowing("REALLockString", [&] {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    HostString* string = FindLive(state, text);
+    if (string == nullptr) {
+      state.faults.push_back("REALLockString on a string that is not alive");
+      return;
+    }
+    ++string->refCount;
+    ++string->pluginRefs;
+  });
 }
 
 extern "C" void HostUnlockString(REALstring text) {
   if (text == nullptr) return;
-  StringState& state = Strings();
-  Lock lock(state.mutex);
-  HostString* string = FindLive(state, text);
-  if (string == nullptr) {
-    state.faults.push_back("REALUnlockString on a string that is not alive (unlocked below zero)");
-    return;
-  }
-  // The host's own references are not the plug-in's to release: counted
-  // as a fault and left alone, so the test's argument stays valid.
-  if (string->pluginRefs <= 0) {
-    state.faults.push_back("REALUnlockString of " + Describe(string) + ", which the plug-in does not hold");
-    return;
-  }
-  --string->pluginRefs;
-  DropReference(state, string);
+  DoWithoutThrowing("REALUnlockString", [&] {
+    StringState& state = Strings();
+    Lock lock(state.mutex);
+    HostString* string = FindLive(state, text);
+    if (string == nullptr) {
+      state.faults.push_back("REALUnlockString on a string that is not alive (unlocked below zero)");
+      return;
+    }
+    // The host's own references are not the plug-in's to release: counted
+    // as a fault and left alone, so the test's argument stays valid.
+    if (string->pluginRefs <= 0) {
+      state.faults.push_back("REALUnlockString of " + Describe(string) + ", which the plug-in does not hold");
+      return;
+    }
+    --string->pluginRefs;
+    DropReference(state, string);
+  });
 }
 
 static_assert(std::is_same_v<decltype(&HostBuildString), REALBuildStringProc>);
@@ -206,6 +239,12 @@ void ThrowFromNextBuild(BuildThrow kind) {
   Strings().throwFromBuild = kind == BuildThrow::badAlloc ? 1 : kind == BuildThrow::unnamed ? 2 : 0;
 }
 
+void FailStringAllocationsAbove(std::size_t largest, LargeAllocation how) {
+  Lock lock(Strings().mutex);
+  Strings().largestForPlugin = largest;
+  Strings().largestThrows = how == LargeAllocation::kThrows;
+}
+
 void ResetStrings() {
   StringState& state = Strings();
   Lock lock(state.mutex);
@@ -216,6 +255,8 @@ void ResetStrings() {
   state.stringDataFails = false;
   state.stringDataUnterminated = false;
   state.throwFromBuild = 0;
+  state.largestForPlugin = SIZE_MAX;
+  state.largestThrows = false;
 }
 
 void InstallStrings() {

@@ -3,6 +3,7 @@
 // switches that make the host fail on purpose. The reference ledger that
 // checks the plug-in's use of them is in ledger.h.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -48,9 +49,21 @@ void SetStringDataFails(bool fail);
 void SetStringDataUnterminated(bool unterminated);
 // The next REALBuildString or REALBuildStringWithEncoding call throws
 // (a std::bad_alloc, or an int for an exception of no standard type)
-// instead of building: how a test reaches the guard of the builder.
+// instead of building: how a test reaches the guard of the builder. The
+// only way an exception leaves a host entry point; for tests that link the
+// plug-in's objects in.
 enum class BuildThrow { none, badAlloc, unnamed };
 void ThrowFromNextBuild(BuildThrow kind);
+
+// A string the host makes for the plug-in (REALBuildString,
+// REALBuildStringWithEncoding, REALConvertString, PluginGetStringData)
+// gets no memory once it is larger than `largest` bytes, as on a system
+// with no block that big: the allocation gives null (malloc's way) or
+// throws std::bad_alloc (operator new's way). The entry point answers null
+// (false) either way, and the failure is noted (entry_guard.h); smaller
+// strings are still made. SIZE_MAX: off.
+enum class LargeAllocation { kReturnsNull, kThrows };
+void FailStringAllocationsAbove(std::size_t largest, LargeAllocation how);
 
 // Frees every string and string-data record, forgets faults, switches off.
 void ResetStrings();

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "entry_table.h"
+#include "entry_guard.h"
 #include "instances_events.h"
 
 namespace zrkhost {
@@ -20,19 +21,28 @@ YieldState& TheYield() {
   return state;
 }
 
-extern "C" void HostYieldToRB() {
-  RecordEvent({"Yield"});
-  std::function<void()> callback;
-  {
+// The running mark is cleared however the callback ends.
+struct RunningMark {
+  ~RunningMark() {
     std::lock_guard<std::mutex> lock(TheYield().mutex);
-    ++TheYield().count;
-    if (TheYield().running || !TheYield().callback) return;
-    TheYield().running = true;
-    callback = TheYield().callback;
+    TheYield().running = false;
   }
-  callback();
-  std::lock_guard<std::mutex> lock(TheYield().mutex);
-  TheYield().running = false;
+};
+
+extern "C" void HostYieldToRB() {
+  DoWithoutThrowing("REALYieldToRB", [] {
+    RecordEvent({"Yield"});
+    std::function<void()> callback;
+    {
+      std::lock_guard<std::mutex> lock(TheYield().mutex);
+      ++TheYield().count;
+      if (TheYield().running || !TheYield().callback) return;
+      TheYield().running = true;
+      callback = TheYield().callback;
+    }
+    RunningMark mark;
+    callback();
+  });
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ constexpr const char* kText =
     "  ; raised CLASS \"MESSAGE\" error ERRORNUMBER\n"
     "for example: result: nil; raised OutOfMemoryException \"Failed to allocate temporary buffer\" error 0\n"
     "In MESSAGE a backslash, a double quote and bytes below 0x20 and 0x7F are written \\\\, \\\" and \\xHH.\n"
+    "Last, when the host could not answer the plug-in (the reason for a nil), comes\n"
+    "  ; host had no memory for N bytes in ENTRYPOINT     or     ; host failed in ENTRYPOINT\n"
+    "with \" (N failures)\" after it when there was more than one.\n"
     "\n"
     "Exit status:\n"
     "  0  the method returned a result or nil and raised nothing\n"
@@ -168,16 +171,19 @@ int RunCall(const Arguments& arguments) {
   if (settings.events) SetEventEcho(&std::cerr);
 
   ClearRaisedExceptions();
+  TakeHostFailures();
   CallResult result;
   const bool called = CallMethod(method, instance, values, result, error);
   const std::vector<RaisedException> raised = RaisedExceptions();
+  ClearRaisedExceptions();  // the host is done with them: their objects go
+  const HostFailures failures = TakeHostFailures();
   SetEventEcho(nullptr);
   if (instance != nullptr) DestroyInstance(instance);
   if (!called) return Fail(error, kExitUsage);
 
   const bool written = WriteResult(settings.out, result.bytes.has_value() ? &*result.bytes : nullptr, error);
   PrintByRefValues(std::cerr, *declaration, result);
-  std::cerr << StatusLine(Summarize(result), raised) << "\n";
+  std::cerr << StatusLine(Summarize(result), raised, failures) << "\n";
   if (!written) return Fail(error, kExitFailed);
   return raised.empty() ? kExitOk : kExitRaised;
 }

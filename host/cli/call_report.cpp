@@ -48,7 +48,8 @@ void PrintByRefValues(std::ostream& out, const Declaration& declaration, const C
   }
 }
 
-std::string StatusLine(const ResultSummary& result, const std::vector<RaisedException>& raised) {
+std::string StatusLine(const ResultSummary& result, const std::vector<RaisedException>& raised,
+                       const HostFailures& failures) {
   std::string line = "result: ";
   switch (result.kind) {
     case ResultSummary::Kind::kNone: line += "none"; break;
@@ -61,6 +62,12 @@ std::string StatusLine(const ResultSummary& result, const std::vector<RaisedExce
   for (const RaisedException& exception : raised) {
     line += "; raised " + exception.className + " " + Quoted(exception.message) + " error " +
             std::to_string(exception.errorNumber);
+  }
+  if (failures.count > 0) {
+    const std::string where = failures.entryPoint != nullptr ? failures.entryPoint : "an entry point";
+    line += failures.bytes > 0 ? "; host had no memory for " + std::to_string(failures.bytes) + " bytes in " + where
+                               : "; host failed in " + where;
+    if (failures.count > 1) line += " (" + std::to_string(failures.count) + " failures)";
   }
   return line;
 }

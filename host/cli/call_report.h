@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "entry_guard.h"
 #include "exceptions.h"
 #include "method_calls.h"
 
@@ -30,7 +31,13 @@ void PrintByRefValues(std::ostream& out, const Declaration& declaration, const C
 // then, for every host exception raised, in order:
 //   ; raised OutOfMemoryException "Failed to allocate temporary buffer" error 0
 // In the message a backslash, a double quote and the bytes below 0x20 and
-// 0x7F are written as \\, \" and \xHH, so the line stays one line.
-std::string StatusLine(const ResultSummary& result, const std::vector<RaisedException>& raised);
+// 0x7F are written as \\, \" and \xHH, so the line stays one line. Last,
+// when the host itself failed to answer the plug-in (no memory for a
+// string: the reason for a nil):
+//   ; host had no memory for 838860800 bytes in REALBuildStringWithEncoding
+//   ; host failed in PluginRegisterClass        (when the size is not known)
+// with " (N failures)" after it when there was more than one.
+std::string StatusLine(const ResultSummary& result, const std::vector<RaisedException>& raised,
+                       const HostFailures& failures);
 
 }  // namespace zrkhost::cli

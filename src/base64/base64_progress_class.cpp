@@ -26,11 +26,8 @@ typedef RBBoolean (*WorkingHandler)(REALobject instance, double percent);
 typedef void (*FinishedHandler)(REALobject instance, std::uint32_t wascanceled);
 }
 
-// Positions of the events in the class's event table.
-enum EventIndex : std::int32_t { kStartEvent = 0, kWorkingEvent = 1, kFinishedEvent = 2 };
-
 // The instance's handler of one event.
-void* EventHandler(REALobject instance, EventIndex index) {
+void* EventHandler(REALobject instance, Base64ZRKEvent index) {
   return GetEventInstance(instance, &gBase64ZRKEvents[index]);
 }
 

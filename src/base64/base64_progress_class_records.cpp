@@ -2,11 +2,15 @@
 // writable: registration adapts some fields in place, the host writes others.
 #include "base64/base64_progress_class.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "base64/base64_methods.h"
 #include "frame/globals.h"
 #include "frame/member_flags.h"
 
-EventDefinition gBase64ZRKEvents[kBase64ZRKEventCount] = {
+// Defined without a bound: a row too many or too few does not compile.
+EventDefinition gBase64ZRKEvents[] = {
     {"Start", 0, 0, nullptr},
     {"Working(percent as double) as boolean", 0, 0, nullptr},
     {"Finished(wascanceled as boolean)", 0, 0, nullptr},
@@ -16,11 +20,12 @@ namespace {
 
 using zrk::flags::kConsoleSafe;
 
-// Yield is a Boolean kept by the host's standard accessors in the byte at
-// offset 12 of the class's data block.
+// Yield is a Boolean kept by the host's standard accessors in the class's
+// data block.
+constexpr auto kYieldOffset = static_cast<std::int32_t>(offsetof(Base64ProgressData, Yield));
 PropertyDefinition gBase64ZRKProperties[] = {
-    {nullptr, "Yield", "Boolean", 6, REALstandardGetter, REALstandardSetter, 12, nullptr, 0, nullptr, 0,
-     nullptr},
+    {nullptr, "Yield", "Boolean", 6, REALstandardGetter, REALstandardSetter, kYieldOffset, nullptr, 0, nullptr,
+     0, nullptr},
 };
 
 MethodDefinition gBase64ZRKMethods[] = {
@@ -31,24 +36,28 @@ MethodDefinition gBase64ZRKMethods[] = {
      kConsoleSafe, 0, nullptr},
 };
 
+// The checks count every standard-accessor value as 4 bytes wide: Yield,
+// so counted, must lie inside the data block.
+static_assert(kYieldOffset + 4 <= static_cast<std::int32_t>(sizeof(Base64ProgressData)));
+
 }  // namespace
 
 // Every initializer below is an address constant, so the tables are
 // filled when the library is mapped, before any code runs.
 ClassDefinition gBase64ZRKClass = {
-    kCurrentREALControlVersion,  // version
-    "Base64ZRK",                 // name
-    nullptr,                     // superName
-    20,                          // dataSize
-    0,                           // forSystemUse
-    nullptr,                     // reserved1
-    nullptr,                     // reserved2
+    kCurrentREALControlVersion,                                // version
+    "Base64ZRK",                                               // name
+    nullptr,                                                   // superName
+    static_cast<std::int32_t>(sizeof(Base64ProgressData)),     // dataSize
+    0,                                                         // forSystemUse
+    nullptr,                                                   // reserved1
+    nullptr,                                                   // reserved2
     gBase64ZRKProperties,
-    1,
+    zrk::CountOf(gBase64ZRKProperties),
     gBase64ZRKMethods,
-    2,
+    zrk::CountOf(gBase64ZRKMethods),
     gBase64ZRKEvents,
-    3,
+    kBase64ZRKEventCount,
     nullptr,  // eventInstances
     0,
     nullptr,  // reserved3

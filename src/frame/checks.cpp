@@ -1,8 +1,8 @@
 #include "frame/checks.h"
 
-#include <cctype>
 #include <cstring>
 
+#include "frame/ascii_case.h"
 #include "frame/globals.h"
 #include "frame/log.h"
 
@@ -10,15 +10,6 @@ namespace {
 
 constexpr std::uint32_t kCountLimit = 1000;
 constexpr std::uint32_t kClassConstantLimit = 4000;
-
-bool EqualsIgnoringCase(const char* text, const char* expected) {
-  for (; *text != '\0' && *expected != '\0'; ++text, ++expected) {
-    if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*expected))) {
-      return false;
-    }
-  }
-  return *text == *expected;
-}
 
 bool IsStandardAccessor(const void* routine) { return routine == REALstandardGetter; }
 
@@ -188,7 +179,7 @@ void CheckProperties(const char* container, const PropertyDefinition* array, std
     if (p.getter == nullptr) LogLine("Error: The property %s.%s has nil getter.", where, name);
     if (p.type == nullptr) {
       LogLine("Error: The property %s.%d has nil type.", where, i);
-    } else if (EqualsIgnoringCase(p.type, "double")) {
+    } else if (zrk::EqualsIgnoringCase(p.type, "double")) {
       // The standard accessors move 4 bytes; a double needs its own routines.
       if (IsStandardAccessor(p.getter)) LogLine("Error: The property %s.%s needs custom getter.", where, name);
       if (IsStandardAccessor(p.setter)) LogLine("Error: The property %s.%s needs custom setter.", where, name);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/definitions.h"
+#include "frame/member_flags.h"
 
 // Everything RegisterClassDefinition checks: the record's fields, its own
 // attributes, its members, console safety and property offsets.
@@ -34,8 +35,10 @@ namespace zrk {
 // read unsigned, is above `limit` (so -1 is above every limit).
 bool PairIsDefective(const void* array, std::int32_t count, std::uint32_t limit);
 // Member flags whose console-safety bits say "console-safe".
-inline bool IsConsoleSafeMember(std::uint32_t flags) { return (flags & 0x70Cu) == 4u; }
+inline bool IsConsoleSafeMember(std::uint32_t flags) {
+  return (flags & zrk::flags::kConsoleSafeMask) == zrk::flags::kConsoleSafe;
+}
 // A container is console-unsafe when its flags are neither 0 (unspecified)
-// nor 4.
-inline bool IsConsoleUnsafeContainer(std::uint32_t flags) { return flags != 0u && flags != 4u; }
+// nor kConsoleSafe.
+inline bool IsConsoleUnsafeContainer(std::uint32_t flags) { return flags != 0u && flags != zrk::flags::kConsoleSafe; }
 }  // namespace zrk

@@ -9,7 +9,7 @@ AttributeDefinition gDebuggingAttributes[] = {
 };
 }  // namespace
 
-PropertyDefinition gDebuggingProperty[1] = {
+PropertyDefinition gDebuggingProperty[] = {
     {nullptr, "Debugging", "Boolean", 38, reinterpret_cast<void*>(&DebuggingGetter),
-     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, 1, gDebuggingAttributes},
+     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, zrk::CountOf(gDebuggingAttributes), gDebuggingAttributes},
 };

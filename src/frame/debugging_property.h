@@ -6,5 +6,5 @@
 
 #include "frame/definitions.h"
 
-extern PropertyDefinition gDebuggingProperty[1];
 constexpr std::int32_t kDebuggingPropertyCount = 1;
+extern PropertyDefinition gDebuggingProperty[kDebuggingPropertyCount];

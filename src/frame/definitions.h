@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 // Standard accessor marker for a property's getter or setter: all bits set.
 #define REALstandardGetter (reinterpret_cast<void*>(static_cast<std::uintptr_t>(-1)))
@@ -192,3 +193,11 @@ static_assert(offsetof(EventDefinition, attributeCount) == zrk::level9::kEventSi
 static_assert(offsetof(ConstantDefinition, attributeCount) == zrk::level9::kConstantSize);
 static_assert(offsetof(StructureDefinition, words[4]) == zrk::level9::kStructureSize);
 static_assert(offsetof(EnumDefinition, words[2]) == zrk::level9::kEnumSize);
+
+namespace zrk {
+// A table's count field: the number of records in the array itself.
+template <typename Record, std::size_t n>
+constexpr std::int32_t CountOf(const Record (&table)[n]) {
+  return static_cast<std::int32_t>(std::size(table));
+}
+}  // namespace zrk

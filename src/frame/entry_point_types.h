@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "frame/definitions.h"
+#include "frame/entry_point_list.h"
 #include "frame/entry_points.h"
 #include "frame/host_types.h"
 
@@ -14,29 +15,7 @@ extern "C" {
 typedef double (*REALGetRBVersionProc)();
 typedef void (*RegisterPluginVersionProc)(std::int32_t level);
 
-typedef void (*PluginRegisterClassProc)(ClassDefinition* record);
-typedef void (*PluginRegisterModuleProc)(ModuleDefinition* record);
-typedef void (*PluginRegisterMethodProc)(MethodDefinition* record);
-// Booleans come back as 32-bit values; only the low byte counts.
-typedef RBBoolean (*REALinRuntimeProc)();
-typedef REALstring (*REALBuildStringProc)(const void* data, std::int32_t byteCount);
-typedef REALstring (*REALBuildStringWithEncodingProc)(const void* data, std::int32_t byteCount,
-                                                      std::uint32_t encoding);
-typedef REALstring (*REALConvertStringProc)(REALstring text, std::uint32_t encoding);
-typedef void (*REALSetStringEncodingProc)(REALstring text, std::uint32_t encoding);
-typedef std::uint32_t (*REALGetStringEncodingProc)(REALstring text);
-typedef void (*REALLockStringProc)(REALstring text);
-typedef void (*REALUnlockStringProc)(REALstring text);
-typedef RBBoolean (*PluginGetStringDataProc)(REALstring text, std::uint32_t encoding, REALstringData* record);
-typedef void (*PluginDisposeStringDataProc)(REALstringData* record);
-// The host receives the event's identifier, not the record.
-typedef void* (*GetEventInstanceProc)(REALobject instance, std::uint32_t eventId);
-typedef void (*REALYieldToRBProc)();
-typedef REALobject (*PluginNewInstanceProc)(const char* className);
-typedef RBBoolean (*REALSetPropValueStringProc)(REALobject object, const char* propertyName, REALstring value);
-// Also the type of "REALSetPropValueInt", the older name of the same service.
-typedef RBBoolean (*REALSetPropValueIntegerProc)(REALobject object, const char* propertyName,
-                                                 std::int32_t value);
-typedef void (*RuntimeRaiseExceptionProc)(REALobject exception);
-typedef void (*REALUnlockObjectProc)(REALobject object);
+#define ZRK_ENTRY_POINT_TYPE(name, answer, result, params, args) typedef result(*name##Proc) params;
+ZRK_HOST_ENTRY_POINTS(ZRK_ENTRY_POINT_TYPE)
+#undef ZRK_ENTRY_POINT_TYPE
 }

@@ -2,59 +2,27 @@
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
 
 #include "frame/entry_point_types.h"
 #include "frame/globals.h"
 
 namespace {
 
-// One cache slot per entry point, in the order of kEntryNames.
+// One cache slot per entry point, in the order of the list.
 enum Entry : std::size_t {
-  kPluginRegisterClass,
-  kPluginRegisterModule,
-  kPluginRegisterMethod,
-  kREALinRuntime,
-  kREALBuildString,
-  kREALBuildStringWithEncoding,
-  kREALConvertString,
-  kREALSetStringEncoding,
-  kREALGetStringEncoding,
-  kREALLockString,
-  kREALUnlockString,
-  kPluginGetStringData,
-  kPluginDisposeStringData,
-  kGetEventInstance,
-  kREALYieldToRB,
-  kPluginNewInstance,
-  kREALSetPropValueString,
-  kREALSetPropValueInteger,
-  kRuntimeRaiseException,
-  kREALUnlockObject,
+#define ZRK_ENTRY_SLOT(name, answer, result, params, args) k##name,
+  ZRK_HOST_ENTRY_POINTS(ZRK_ENTRY_SLOT)
+#undef ZRK_ENTRY_SLOT
   kEntryCount
 };
 
-constexpr const char* kEntryNames[kEntryCount] = {
-    "PluginRegisterClass",
-    "PluginRegisterModule",
-    "PluginRegisterMethod",
-    "REALinRuntime",
-    "REALBuildString",
-    "REALBuildStringWithEncoding",
-    "REALConvertString",
-    "REALSetStringEncoding",
-    "REALGetStringEncoding",
-    "REALLockString",
-    "REALUnlockString",
-    "PluginGetStringData",
-    "PluginDisposeStringData",
-    "GetEventInstance",
-    "REALYieldToRB",
-    "PluginNewInstance",
-    "REALSetPropValueString",
-    "REALSetPropValueInteger",
-    "RuntimeRaiseException",
-    "REALUnlockObject",
+constexpr const char* kEntryNames[] = {
+#define ZRK_ENTRY_NAME(name, answer, result, params, args) #name,
+    ZRK_HOST_ENTRY_POINTS(ZRK_ENTRY_NAME)
+#undef ZRK_ENTRY_NAME
 };
+static_assert(std::size(kEntryNames) == kEntryCount);
 
 // Filled without a lock: two threads that race store the same address, and
 // relaxed atomics make that race well defined.
@@ -62,12 +30,20 @@ std::atomic<void*> gEntrySlots[kEntryCount];
 
 void* AskHost(const char* name) { return gHostResolver != nullptr ? gHostResolver(name) : nullptr; }
 
+// Hosts older than the name "REALSetPropValueInteger" offer the same
+// service as "REALSetPropValueInt"; whichever is found fills the one slot.
+void* AskHostFor(Entry entry) {
+  void* address = AskHost(kEntryNames[entry]);
+  if (address == nullptr && entry == kREALSetPropValueInteger) address = AskHost("REALSetPropValueInt");
+  return address;
+}
+
 // The slot's address, asking the host while the slot is empty. A null
 // answer is stored too, which leaves the slot empty for the next call.
 void* SlotAddress(Entry entry) {
   void* address = gEntrySlots[entry].load(std::memory_order_relaxed);
   if (address == nullptr) {
-    address = AskHost(kEntryNames[entry]);
+    address = AskHostFor(entry);
     gEntrySlots[entry].store(address, std::memory_order_relaxed);
   }
   return address;
@@ -76,18 +52,6 @@ void* SlotAddress(Entry entry) {
 template <typename Proc>
 Proc Find(Entry entry) {
   return reinterpret_cast<Proc>(SlotAddress(entry));
-}
-
-// Hosts older than the name "REALSetPropValueInteger" offer the same
-// service as "REALSetPropValueInt"; whichever is found fills the one slot.
-REALSetPropValueIntegerProc FindSetPropValueInteger() {
-  void* address = gEntrySlots[kREALSetPropValueInteger].load(std::memory_order_relaxed);
-  if (address == nullptr) {
-    address = AskHost("REALSetPropValueInteger");
-    if (address == nullptr) address = AskHost("REALSetPropValueInt");
-    gEntrySlots[kREALSetPropValueInteger].store(address, std::memory_order_relaxed);
-  }
-  return reinterpret_cast<REALSetPropValueIntegerProc>(address);
 }
 
 // The identifier the host gave the event. At level 9 the record's word
@@ -102,63 +66,25 @@ std::uint32_t EventIdentifier(const EventDefinition* event) {
 
 }  // namespace
 
-void PluginRegisterClass(ClassDefinition* record) {
-  if (auto proc = Find<PluginRegisterClassProc>(kPluginRegisterClass)) proc(record);
-}
-
-void PluginRegisterModule(ModuleDefinition* record) {
-  if (auto proc = Find<PluginRegisterModuleProc>(kPluginRegisterModule)) proc(record);
-}
-
-void PluginRegisterMethod(MethodDefinition* record) {
-  if (auto proc = Find<PluginRegisterMethodProc>(kPluginRegisterMethod)) proc(record);
-}
-
-bool REALinRuntime() {
-  auto proc = Find<REALinRuntimeProc>(kREALinRuntime);
-  return proc != nullptr && IsTrue(proc());
-}
-
-REALstring REALBuildString(const void* data, std::int32_t byteCount) {
-  auto proc = Find<REALBuildStringProc>(kREALBuildString);
-  return proc != nullptr ? proc(data, byteCount) : nullptr;
-}
-
-REALstring REALBuildStringWithEncoding(const void* data, std::int32_t byteCount, std::uint32_t encoding) {
-  auto proc = Find<REALBuildStringWithEncodingProc>(kREALBuildStringWithEncoding);
-  return proc != nullptr ? proc(data, byteCount, encoding) : nullptr;
-}
-
-REALstring REALConvertString(REALstring text, std::uint32_t encoding) {
-  auto proc = Find<REALConvertStringProc>(kREALConvertString);
-  return proc != nullptr ? proc(text, encoding) : nullptr;
-}
-
-void REALSetStringEncoding(REALstring text, std::uint32_t encoding) {
-  if (auto proc = Find<REALSetStringEncodingProc>(kREALSetStringEncoding)) proc(text, encoding);
-}
-
-std::uint32_t REALGetStringEncoding(REALstring text) {
-  auto proc = Find<REALGetStringEncodingProc>(kREALGetStringEncoding);
-  return proc != nullptr ? proc(text) : 0;
-}
-
-void REALLockString(REALstring text) {
-  if (auto proc = Find<REALLockStringProc>(kREALLockString)) proc(text);
-}
-
-void REALUnlockString(REALstring text) {
-  if (auto proc = Find<REALUnlockStringProc>(kREALUnlockString)) proc(text);
-}
-
-bool PluginGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
-  auto proc = Find<PluginGetStringDataProc>(kPluginGetStringData);
-  return proc != nullptr && IsTrue(proc(text, encoding, record));
-}
-
-void PluginDisposeStringData(REALstringData* record) {
-  if (auto proc = Find<PluginDisposeStringDataProc>(kPluginDisposeStringData)) proc(record);
-}
+// The wrappers of the list, by their answer.
+#define ZRK_ENTRY_POINT_WRAPPER_Action(name, result, params, args) \
+  void name params {                                              \
+    if (auto proc = Find<name##Proc>(k##name)) proc args;         \
+  }
+#define ZRK_ENTRY_POINT_WRAPPER_Value(name, result, params, args) \
+  result name params {                                           \
+    auto proc = Find<name##Proc>(k##name);                       \
+    return proc != nullptr ? proc args : result{};               \
+  }
+#define ZRK_ENTRY_POINT_WRAPPER_Boolean(name, result, params, args) \
+  bool name params {                                               \
+    auto proc = Find<name##Proc>(k##name);                         \
+    return proc != nullptr && IsTrue(proc args);                   \
+  }
+#define ZRK_ENTRY_POINT_WRAPPER_Custom(name, result, params, args)
+#define ZRK_ENTRY_POINT_WRAPPER(name, answer, result, params, args) \
+  ZRK_ENTRY_POINT_WRAPPER_##answer(name, result, params, args)
+ZRK_HOST_ENTRY_POINTS(ZRK_ENTRY_POINT_WRAPPER)
 
 void* GetEventInstance(REALobject instance, const EventDefinition* event) {
   if (event == nullptr) return nullptr;
@@ -166,33 +92,6 @@ void* GetEventInstance(REALobject instance, const EventDefinition* event) {
   if (eventId == 0) return nullptr;  // never registered: no handler to ask for
   auto proc = Find<GetEventInstanceProc>(kGetEventInstance);
   return proc != nullptr ? proc(instance, eventId) : nullptr;
-}
-
-void REALYieldToRB() {
-  if (auto proc = Find<REALYieldToRBProc>(kREALYieldToRB)) proc();
-}
-
-REALobject PluginNewInstance(const char* className) {
-  auto proc = Find<PluginNewInstanceProc>(kPluginNewInstance);
-  return proc != nullptr ? proc(className) : nullptr;
-}
-
-bool REALSetPropValueString(REALobject object, const char* propertyName, REALstring value) {
-  auto proc = Find<REALSetPropValueStringProc>(kREALSetPropValueString);
-  return proc != nullptr && IsTrue(proc(object, propertyName, value));
-}
-
-bool REALSetPropValueInteger(REALobject object, const char* propertyName, std::int32_t value) {
-  auto proc = FindSetPropValueInteger();
-  return proc != nullptr && IsTrue(proc(object, propertyName, value));
-}
-
-void RuntimeRaiseException(REALobject exception) {
-  if (auto proc = Find<RuntimeRaiseExceptionProc>(kRuntimeRaiseException)) proc(exception);
-}
-
-void REALUnlockObject(REALobject object) {
-  if (auto proc = Find<REALUnlockObjectProc>(kREALUnlockObject)) proc(object);
 }
 
 namespace zrk {

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "frame/entry_point_list.h"
 #include "frame/host_types.h"
 
 struct ClassDefinition;
@@ -21,29 +22,10 @@ struct REALstringData {
 };
 static_assert(sizeof(REALstringData) == 20);
 
-void PluginRegisterClass(ClassDefinition* record);
-void PluginRegisterModule(ModuleDefinition* record);
-void PluginRegisterMethod(MethodDefinition* record);
-bool REALinRuntime();
-REALstring REALBuildString(const void* data, std::int32_t byteCount);
-REALstring REALBuildStringWithEncoding(const void* data, std::int32_t byteCount, std::uint32_t encoding);
-REALstring REALConvertString(REALstring text, std::uint32_t encoding);
-void REALSetStringEncoding(REALstring text, std::uint32_t encoding);
-std::uint32_t REALGetStringEncoding(REALstring text);
-void REALLockString(REALstring text);
-void REALUnlockString(REALstring text);
-bool PluginGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record);
-void PluginDisposeStringData(REALstringData* record);
+ZRK_HOST_ENTRY_POINTS(ZRK_DECLARE_ENTRY_POINT)
 // Passes the host the event's identifier word (at level 9 read from the
 // record's converted copy); an event without identifier has no handler.
 void* GetEventInstance(REALobject instance, const EventDefinition* event);
-void REALYieldToRB();
-REALobject PluginNewInstance(const char* className);
-bool REALSetPropValueString(REALobject object, const char* propertyName, REALstring value);
-// Falls back to "REALSetPropValueInt" when the host lacks this name.
-bool REALSetPropValueInteger(REALobject object, const char* propertyName, std::int32_t value);
-void RuntimeRaiseException(REALobject exception);
-void REALUnlockObject(REALobject object);
 
 namespace zrk {
 // Empties every cache slot. Only for tests that switch hosts in one process.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "frame/ascii_case.h"
 #include "frame/entry_point_types.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
@@ -32,18 +33,11 @@ std::int32_t SDKLevelFor(double hostVersion) {
   return 9;
 }
 
-bool EqualsIgnoringCase(const char* text, const char* word) {
-  for (; *text != '\0' && *word != '\0'; ++text, ++word) {
-    const char a = (*text >= 'A' && *text <= 'Z') ? static_cast<char>(*text - 'A' + 'a') : *text;
-    if (a != *word) return false;
-  }
-  return *text == '\0' && *word == '\0';
-}
-
 // ZRKDEBUG switches the log on when its whole value is 1, true or yes.
 bool DebugRequestedByEnvironment() {
   const char* value = std::getenv("ZRKDEBUG");
   if (value == nullptr) return false;
+  using zrk::EqualsIgnoringCase;
   return EqualsIgnoringCase(value, "1") || EqualsIgnoringCase(value, "true") || EqualsIgnoringCase(value, "yes");
 }
 

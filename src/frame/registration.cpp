@@ -17,10 +17,7 @@ ModuleDefinition* gGlobalsModule = nullptr;
 
 namespace {
 
-using zrk::flags::kConsoleSafe;
-constexpr std::uint32_t kGatheredMethod = 0x10;
-constexpr std::uint32_t kScopeBits = 0x10 | 0x20 | 0x40 | 0x80;
-constexpr std::uint32_t kDefaultScope = 0x40;
+using namespace zrk::flags;
 constexpr std::size_t kModuleNameSize = 100;
 
 template <typename Record>
@@ -96,7 +93,7 @@ void RegisterAsModule(const MethodDefinition* table, std::int32_t count) {
   module.methods = methods;
   module.methodCount = count;
   module.properties = gDebuggingProperty;
-  module.propertyCount = kDebuggingPropertyCount;
+  module.propertyCount = zrk::CountOf(gDebuggingProperty);
   module.flags = kConsoleSafe;
   RegisterModuleDefinition(gGlobalsModule);
 }
@@ -104,11 +101,11 @@ void RegisterAsModule(const MethodDefinition* table, std::int32_t count) {
 }  // namespace
 
 void AdaptFlags(std::uint32_t& flags) {
-  if (gHostVersion < zrk::hostversion::k2020_02 && (flags & 0x708u) == 0x308u) {
-    flags = (flags & ~0x308u) | kConsoleSafe;
+  if (gHostVersion < zrk::hostversion::k2020_02 && (flags & kOlderConsoleSafeMask) == kOlderConsoleSafe) {
+    flags = (flags & ~kOlderConsoleSafe) | kConsoleSafe;
   }
-  if ((flags & 0x40000u) != 0) {
-    flags &= ~0x40000u;
+  if ((flags & kOldestConsoleSafe) != 0) {
+    flags &= ~kOldestConsoleSafe;
     if (gHostVersion >= zrk::hostversion::k2010_029) flags |= kConsoleSafe;
   }
 }

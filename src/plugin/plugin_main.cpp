@@ -14,5 +14,5 @@ void PartMain() {
   zrk::InstallStringBuilderGuard();
   PluginStartup("Base64");
   RegisterClassDefinition(&gBase64ZRKClass);
-  RegisterGlobalMethods(gGlobalMethods, kGlobalMethodCount);
+  RegisterGlobalMethods(gGlobalMethods, zrk::CountOf(gGlobalMethods));
 }

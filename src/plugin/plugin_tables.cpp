@@ -8,7 +8,7 @@ namespace {
 using zrk::flags::kConsoleSafe;
 }  // namespace
 
-MethodDefinition gGlobalMethods[6] = {
+MethodDefinition gGlobalMethods[] = {
     {reinterpret_cast<void*>(&uuEncodeZRK), nullptr,
      "uuEncodeZRK(data as string, name as string, mode as integer = &o755) as string", kConsoleSafe, 0, nullptr},
     {reinterpret_cast<void*>(&uuDecodeZRK), nullptr,

@@ -6,5 +6,6 @@
 
 #include "frame/definitions.h"
 
-extern MethodDefinition gGlobalMethods[6];
+// The table is defined without a bound, so it cannot hold other than this.
 constexpr std::int32_t kGlobalMethodCount = 6;
+extern MethodDefinition gGlobalMethods[kGlobalMethodCount];

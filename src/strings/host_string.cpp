@@ -8,30 +8,13 @@
 #include "frame/globals.h"
 #include "frame/log.h"
 #include "platform/blocks.h"
+#include "strings/seven_bit.h"
 
 namespace {
 
 using namespace zrk::encoding;
 
 constexpr std::int64_t kLargestCount = 0x7FFFFFFF;
-
-// One forward pass that stops at the first byte above 0x7F. Whole blocks
-// of sixteen bytes are tested as four words against 0x80808080 (read with
-// memcpy: the data need not be aligned), which says whether the block holds
-// such a byte and so gives the byte scan's answer; this test is most of the
-// cost of building a large encoder result.
-bool IsSevenBit(const unsigned char* bytes, std::int32_t count) {
-  std::int32_t i = 0;
-  for (; count - i >= 16; i += 16) {
-    std::uint32_t words[4];
-    std::memcpy(words, bytes + i, sizeof words);
-    if (((words[0] | words[1] | words[2] | words[3]) & 0x80808080u) != 0) return false;
-  }
-  for (; i < count; ++i) {
-    if (bytes[i] > 0x7F) return false;
-  }
-  return true;
-}
 
 // The identifier the 8-bit data is built with: 7-bit text of the
 // ASCII-compatible encodings becomes ASCII; ASCII and UTF-8 stay as they
@@ -42,7 +25,7 @@ std::uint32_t IdentifierToBuild(const unsigned char* bytes, std::int32_t count, 
     case kISOLatin1:
     case kWindowsLatin1:
     case kUnknown:
-      return IsSevenBit(bytes, count) ? kASCII : encoding;
+      return zrk::IsSevenBit(bytes, count) ? kASCII : encoding;
     case kASCII:
     case kUTF8:
       return encoding;
@@ -186,7 +169,7 @@ REALstring CString2RB(const char* text, std::uint32_t encoding) {
 
 void CheckAscii(const char* text, std::int32_t length, std::uint32_t encoding) {
   if (encoding != kASCII || text == nullptr || length <= 0) return;
-  if (IsSevenBit(reinterpret_cast<const unsigned char*>(text), length)) return;
+  if (zrk::IsSevenBit(reinterpret_cast<const unsigned char*>(text), length)) return;
   // The length bounds the text: it need not be zero-terminated.
   LogLine("%s%s %.*s", gDebugPrefix, "Error: text is not ascii", static_cast<int>(length), text);
 }

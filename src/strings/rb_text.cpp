@@ -7,6 +7,7 @@
 #include "platform/blocks.h"
 #include "strings/host_string.h"
 #include "strings/rb_bytes.h"
+#include "strings/seven_bit.h"
 
 namespace {
 
@@ -14,28 +15,6 @@ using namespace zrk::encoding;
 
 constexpr std::uint32_t kGuardValue = 0x7A724B54;
 const char kEmptyText[] = "";
-
-std::uint32_t ReadWord(const unsigned char* at) {
-  std::uint32_t word;
-  std::memcpy(&word, at, sizeof word);
-  return word;
-}
-
-// Same answer as a byte-by-byte scan. Longer texts go eight bytes at a
-// time, as two words each tested against 0x80808080, while more than
-// eight bytes remain; memcpy keeps every read aligned-safe.
-bool IsSevenBitText(const unsigned char* bytes, std::int32_t length) {
-  std::int32_t i = 0;
-  if (length > 20) {
-    for (; length - i > 8; i += 8) {
-      if (((ReadWord(bytes + i) | ReadWord(bytes + i + 4)) & 0x80808080u) != 0) return false;
-    }
-  }
-  for (; i < length; ++i) {
-    if (bytes[i] > 0x7F) return false;
-  }
-  return true;
-}
 
 bool IsUncheckedEncoding(std::uint32_t encoding) {
   switch (encoding) {
@@ -147,7 +126,7 @@ void rbText::DetectAscii() {
   bool sevenBit;
   {
     rbBytes view(text);
-    sevenBit = IsSevenBitText(view.data(), view.length());
+    sevenBit = zrk::IsSevenBit(view.data(), view.length());
   }
   if (!sevenBit) {
     kind = Kind::convert;

@@ -1,0 +1,328 @@
+#!/usr/bin/env python3
+"""Keeps docs/reference.md true to the built library.
+
+1. Every declaration that plugin-host info prints (methods, events and
+   properties, on a host that gathers the global methods into a module and
+   on one that registers them one by one) stands in the reference verbatim.
+2. Every example table of the reference (a table whose first column is
+   "Xojo call") is run through plugin-host call, and the result, and where
+   the table has them the encoding, the by-reference values and the
+   events, must be exactly what the table says.
+
+The cells are Xojo expressions of a small kind: string literals, integer
+literals (also &h, &o, &b), Chr and ChrB, EndOfLine.Windows/Unix/Macintosh,
+the reference's own Repeat(text, count), joined with +.
+
+Lines of the reference's xojo code blocks that end in "// gives RESULT"
+are run in the same way, and the version it states must be the build's.
+
+usage: check_reference.py REFERENCE LIBRARY --version 21.6 -- HOST_COMMAND...
+HOST_COMMAND is plugin-host (under wine for the Windows build).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+HOST_VERSIONS = ["2021.03", "2012.0"]  # module with Debugging; methods one by one
+DECLARATION_LINES = [
+    re.compile(r"^\s*method (.+) flags 0x[0-9A-Fa-f]+$"),
+    re.compile(r"^\s*event (.+) id \d+$"),
+    re.compile(r"^\s*property (\S+ as \S+) flags "),
+]
+# What each uuDecodeZRK row starts from; the reference says so in these words.
+BYREF_START = {"name": b"unchanged", "mode": -1}
+BYREF_START_TEXT = ['Dim name As String = "unchanged"', "Dim mode As Integer = -1"]
+GIVES = re.compile(r"^.*?=\s*(?P<call>[A-Za-z][\w.]*\(.*\))\s*//\s*gives\s+(?P<result>.+?)\s*$")
+ENCODINGS = {"Encodings.ASCII": 0x00000600, "Encodings.UTF8": 0x08000100, "Nil": 0x0000FFFF}
+CONSTANTS = {"EndOfLine.Windows": b"\r\n", "EndOfLine.Unix": b"\n", "EndOfLine.Macintosh": b"\r"}
+TOKEN = re.compile(r'\s*(?:(?P<string>"(?:[^"]|"")*")|(?P<number>-?\d+|&[hH][0-9A-Fa-f]+|&[oO][0-7]+|&[bB][01]+)'
+                   r"|(?P<name>[A-Za-z_][A-Za-z0-9_.]*)|(?P<punct>[(),+]))")
+
+
+class Expression:
+    """A parser of one cell's Xojo expression into bytes or an integer."""
+
+    def __init__(self, text):
+        self.text = text
+        self.tokens = []
+        at = 0
+        while at < len(text.rstrip()):
+            match = TOKEN.match(text, at)
+            if not match:
+                raise ValueError(f"cannot read {text[at:]!r} in {text!r}")
+            kind = match.lastgroup
+            self.tokens.append((kind, match.group(kind)))
+            at = match.end()
+        self.at = 0
+
+    def peek(self):
+        return self.tokens[self.at] if self.at < len(self.tokens) else (None, None)
+
+    def take(self, value=None):
+        token = self.peek()
+        if token[0] is None or (value is not None and token[1] != value):
+            raise ValueError(f"expected {value or 'more'} in {self.text!r}")
+        self.at += 1
+        return token
+
+    def done(self):
+        if self.at != len(self.tokens):
+            raise ValueError(f"left over in {self.text!r}: {self.tokens[self.at:]}")
+
+    def call(self):
+        """NAME(expression, ...): the name and the argument values (variables as names)."""
+        _, name = self.take()
+        self.take("(")
+        arguments = []
+        while self.peek()[1] != ")":
+            arguments.append(self.expression(variables=True))
+            if self.peek()[1] == ",":
+                self.take(",")
+        self.take(")")
+        self.done()
+        return name, arguments
+
+    def expression(self, variables=False):
+        value = self.term(variables)
+        while self.peek()[1] == "+":
+            self.take("+")
+            right = self.term(variables)
+            if not isinstance(value, bytes) or not isinstance(right, bytes):
+                raise ValueError(f"+ joins strings only, in {self.text!r}")
+            value += right
+        return value
+
+    def term(self, variables):
+        kind, token = self.take()
+        if kind == "string":
+            return token[1:-1].replace('""', '"').encode("utf-8")
+        if kind == "number":
+            if token.startswith("&"):
+                return int(token[2:], {"h": 16, "o": 8, "b": 2}[token[1].lower()])
+            return int(token)
+        if kind == "name" and token in CONSTANTS:
+            return CONSTANTS[token]
+        if kind == "name" and variables and token in BYREF_START:
+            return ("variable", token)
+        if kind == "name" and token in ("Chr", "ChrB", "Repeat"):
+            self.take("(")
+            arguments = [self.expression()]
+            while self.peek()[1] == ",":
+                self.take(",")
+                arguments.append(self.expression())
+            self.take(")")
+            return self.function(token, arguments)
+        raise ValueError(f"unknown {token!r} in {self.text!r}")
+
+    def function(self, name, arguments):
+        if name == "Repeat":
+            text, count = arguments
+            return text * count
+        (code,) = arguments
+        if name == "Chr" and not 0 <= code < 0x80:
+            raise ValueError(f"Chr({code}) is not one byte; write ChrB, in {self.text!r}")
+        if not 0 <= code <= 0xFF:
+            raise ValueError(f"ChrB({code}) is not a byte, in {self.text!r}")
+        return bytes([code])
+
+
+def value_of(cell):
+    parser = Expression(cell)
+    value = parser.expression()
+    parser.done()
+    return value
+
+
+def code_of(cell):
+    """The text of a cell that is one code span."""
+    cell = cell.strip()
+    if not (cell.startswith("`") and cell.endswith("`")):
+        raise ValueError(f"cell {cell!r} is not a code span")
+    return cell.strip("`").strip()
+
+
+def example_tables(markdown):
+    """Every table whose first header cell is "Xojo call": (line number, {column: cell}) per row."""
+    rows = []
+    header = None
+    for number, line in enumerate(markdown.splitlines(), 1):
+        if not line.startswith("|"):
+            header = None
+            continue
+        cells = [cell.strip() for cell in re.split(r"(?<!\\)\|", line.strip())[1:-1]]
+        cells = [cell.replace("\\|", "|") for cell in cells]
+        if header is None:
+            header = cells if cells and cells[0] == "Xojo call" else []
+        elif header and not set(line) <= set("|-: "):
+            rows.append((number, dict(zip(header, cells))))
+    return rows
+
+
+def code_examples(markdown):
+    """Lines of the xojo code blocks that state their result, such as
+    `Dim text As String = EncodeBase64ZRK("ABC")  // gives "QUJD"`, as rows."""
+    rows = []
+    in_xojo = False
+    for number, line in enumerate(markdown.splitlines(), 1):
+        if line.startswith("```"):
+            in_xojo = line.strip() == "```xojo" if not in_xojo else False
+            continue
+        match = GIVES.match(line) if in_xojo else None
+        if match:
+            rows.append((number, {"Xojo call": f"`{match.group('call')}`", "Result": f"`{match.group('result')}`"}))
+        elif in_xojo and "// gives" in line:
+            rows.append((number, {"Xojo call": "`unreadable`", "Result": "``"}))
+    return rows
+
+
+def run_host(host_command, arguments, cwd):
+    run = subprocess.run([*host_command, *arguments], capture_output=True, cwd=cwd)
+    stderr = run.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace").splitlines()
+    return run.returncode, run.stdout, stderr
+
+
+def check_declarations(markdown, host_command, library, failures):
+    for version in HOST_VERSIONS:
+        status, out, err = run_host(host_command, ["info", str(library), "--host-version", version], None)
+        if status != 0:
+            failures.append(f"plugin-host info --host-version {version}: status {status}: {err}")
+            continue
+        found = 0
+        for line in out.replace(b"\r\n", b"\n").decode().splitlines():
+            for pattern in DECLARATION_LINES:
+                match = pattern.match(line)
+                if match:
+                    found += 1
+                    if match.group(1) not in markdown:
+                        failures.append(f"host {version}: the reference lacks the declaration {match.group(1)!r}")
+        if found < 11:
+            failures.append(f"host {version}: only {found} declarations read from plugin-host info")
+
+
+def expected_events(cell):
+    events = []
+    for item in (part.strip() for part in code_of(cell).split(",")):
+        match = re.fullmatch(r"(Start|Working|Finished)(?:\((.*)\))?", item)
+        if not match:
+            raise ValueError(f"unknown event {item!r}")
+        events.append((match.group(1), match.group(2)))
+    return events
+
+
+def events_match(expected, printed):
+    """The table's events against plugin-host's "Start", "Working 0.4800",
+    "Finished canceled=false" lines; a Working value matches when it rounds
+    to the digits the table gives."""
+    if len(expected) != len(printed):
+        return False
+    for (name, argument), line in zip(expected, printed):
+        parts = line.split(" ", 1)
+        if parts[0] != name:
+            return False
+        if name == "Working":
+            digits = len(argument.split(".")[1]) if "." in argument else 0
+            if round(float(parts[1]), digits) != float(argument):
+                return False
+        if name == "Finished" and parts[1] != f"canceled={argument.lower()}":
+            return False
+    return True
+
+
+def check_example(number, row, host_command, library, scratch, failures):
+    where = f"reference line {number}"
+    name, arguments = Expression(code_of(row["Xojo call"])).call()
+    expected = value_of(code_of(row["Result"]))
+    command = ["call", str(library)]
+    is_class_method = name.startswith("b.")
+    command.append("Base64ZRK." + name[2:] if is_class_method else name)
+    for index, argument in enumerate(arguments):
+        if isinstance(argument, tuple):
+            argument = BYREF_START[argument[1]]
+        if isinstance(argument, int):
+            command.append(str(argument))
+        else:
+            # Every string goes through a file: command lines do not carry
+            # every byte (and wine rewrites the ones above 0x7F).
+            file = Path(scratch) / f"argument{index}.bin"
+            file.write_bytes(argument)
+            command.append("@" + file.name)
+    if is_class_method:
+        command.append("--events")
+    status, out, err = run_host(host_command, command, scratch)
+    shown = f"{row['Xojo call']}: "
+    if status != 0:
+        failures.append(f"{where}: {shown}plugin-host status {status}: {err}")
+        return
+    if out != expected:
+        failures.append(f"{where}: {shown}gives {out!r}, the reference says {expected!r}")
+    status_lines = [line for line in err if line.startswith("result: ")]
+    if status_lines:
+        said = status_lines[-1]
+        if expected == b"" and said != "result: nil":
+            failures.append(f"{where}: {shown}the reference says nil, plugin-host says {said!r}")
+        if row.get("Encoding"):
+            encoding = ENCODINGS[code_of(row["Encoding"])]
+            if f"encoding 0x{encoding:08X}" not in said:
+                failures.append(f"{where}: {shown}encoding {code_of(row['Encoding'])}, plugin-host says {said!r}")
+        if "raised" in said:
+            failures.append(f"{where}: {shown}raised what the reference does not say: {said!r}")
+    elif row.get("Encoding"):
+        failures.append(f"{where}: {shown}plugin-host printed no result line to check the encoding on")
+    for variable in ("name", "mode"):
+        if variable in row:
+            value = value_of(code_of(row[variable]))
+            printed = f"{variable}: " + (str(value) if isinstance(value, int) else value.decode("utf-8"))
+            if printed not in err:
+                failures.append(f"{where}: {shown}the reference says {printed!r}, plugin-host: {err}")
+    if "Events" in row:
+        printed = [line for line in err if line.split(" ")[0] in ("Start", "Working", "Finished")]
+        if not events_match(expected_events(row["Events"]), printed):
+            failures.append(f"{where}: {shown}events {printed}, the reference says {code_of(row['Events'])}")
+
+
+def run_example(number, row, host_command, library):
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        try:
+            check_example(number, row, host_command, library, scratch, failures)
+        except (ValueError, KeyError) as problem:
+            failures.append(f"reference line {number}: {problem}")
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("reference", type=Path)
+    parser.add_argument("library", type=Path)
+    parser.add_argument("--version", required=True, help="the project's version, which the reference states")
+    parser.add_argument("host_command", nargs="+")
+    args = parser.parse_args()
+    markdown = args.reference.read_text(encoding="utf-8")
+    library = args.library.resolve()
+    failures = []
+    check_declarations(markdown, args.host_command, library, failures)
+    for text in BYREF_START_TEXT:
+        if text not in markdown:
+            failures.append(f"the reference no longer says {text!r}, which the uuDecodeZRK rows start from")
+    match = re.search(r"Its version is (\d+(?:\.\d+)*)", markdown)
+    if not match or match.group(1) != args.version:
+        failures.append(f"the reference does not say 'Its version is {args.version}'")
+    rows = example_tables(markdown) + code_examples(markdown)
+    # Each example is its own plugin-host process (under wine, a slow
+    # start), so they run side by side; failures are listed in row order.
+    with ThreadPoolExecutor(max_workers=max(8, os.cpu_count() or 1)) as pool:
+        for row_failures in pool.map(lambda numbered: run_example(*numbered, args.host_command, library), rows):
+            failures.extend(row_failures)
+    for failure in failures:
+        print(failure)
+    print(f"{len(rows)} examples run, {len(failures)} failures")
+    return 1 if failures or not rows else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,7 +1,8 @@
 // The four Base64 global methods. Each reads its string arguments in place,
 // converts into one zero-filled block sized before the run (two for the URL
 // decoder, which rewrites a copy of its text), and builds the result with
-// the encoding "unknown", which the builder turns into ASCII for 7-bit data.
+// the encoding "unknown", which the builder turns into ASCII for 7-bit data
+// (the encoders tell it that only their break string can hold other bytes).
 // Nil stands for an empty result and for every failure.
 #include "base64/base64_codec.h"
 #include "base64/base64_methods.h"
@@ -34,7 +35,12 @@ REALstring EncodeToText(REALstring s, std::int32_t breakposition, REALstring bre
   const std::int32_t count =
       urlSafe ? Base64EncodeURLBuffer(source.data(), block.bytes(), n, breakposition, breaks.data(), L)
               : Base64EncodeBuffer(source.data(), block.bytes(), n, breakposition, breaks.data(), L);
-  return BuildResult(block, count);
+  if (count <= 0) return nullptr;
+  // The text is alphabet characters and copies of the break string (with
+  // "+" and "/" rewritten in the URL-safe form, which leaves bytes above
+  // 0x7F as they are).
+  return REALBuildUnicodeString(block.get(), count, zrk::encoding::kUnknown,
+                                SevenBitExceptCopiesOf{breaks.data(), L});
 }
 
 // The URL decoder, unlike the others, reports a missing block to the

@@ -85,10 +85,12 @@ class ProgressRun {
 };
 
 // Runs `convert` (the codec's checkpoint form) between Start and Finished
-// and builds the result. An empty input needs no block: Start, then
+// and builds the result, telling the builder what `known` says of its
+// bytes (null: nothing). An empty input needs no block: Start, then
 // Finished(false), and nil. A missing block raises no event at all.
 template <typename Convert>
-REALstring RunWithProgress(ProgressRun& run, std::int32_t n, std::int64_t blockSize, Convert convert) {
+REALstring RunWithProgress(ProgressRun& run, std::int32_t n, std::int64_t blockSize, Convert convert,
+                           const SevenBitExceptCopiesOf* known = nullptr) {
   if (n <= 0) {
     run.RaiseStart();
     run.RaiseFinished(false);
@@ -100,6 +102,7 @@ REALstring RunWithProgress(ProgressRun& run, std::int32_t n, std::int64_t blockS
   const Base64RunResult result = convert(block.bytes(), run.Checkpoint(n));
   run.RaiseFinished(result.canceled);
   if (result.canceled || result.count <= 0) return nullptr;
+  if (known != nullptr) return REALBuildUnicodeString(block.get(), result.count, zrk::encoding::kUnknown, *known);
   return REALBuildUnicodeString(block.get(), result.count, zrk::encoding::kUnknown);
 }
 
@@ -115,11 +118,14 @@ REALstring Base64ZRK_EncodeBase64(REALobject instance, REALstring s, std::int32_
   rbBytes breaks(breakstring);
   const std::int32_t n = source.length();
   const std::int32_t L = breaks.length();
-  return RunWithProgress(run, n, Base64EncodedLength(n, breakposition, L),
-                         [&](unsigned char* out, Base64Checkpoint checkpoint) {
-                           return Base64EncodeWithCheckpoints(source.data(), out, n, breakposition,
-                                                              breaks.data(), L, checkpoint);
-                         });
+  // The text is alphabet characters and copies of the break string.
+  const SevenBitExceptCopiesOf known{breaks.data(), L};
+  return RunWithProgress(
+      run, n, Base64EncodedLength(n, breakposition, L),
+      [&](unsigned char* out, Base64Checkpoint checkpoint) {
+        return Base64EncodeWithCheckpoints(source.data(), out, n, breakposition, breaks.data(), L, checkpoint);
+      },
+      &known);
 }
 
 REALstring Base64ZRK_DecodeBase64(REALobject instance, REALstring s) {

@@ -19,13 +19,18 @@ constexpr std::int64_t kLargestCount = 0x7FFFFFFF;
 // The identifier the 8-bit data is built with: 7-bit text of the
 // ASCII-compatible encodings becomes ASCII; ASCII and UTF-8 stay as they
 // are; anything else is built as given, with a line when it is unknown.
-std::uint32_t IdentifierToBuild(const unsigned char* bytes, std::int32_t count, std::uint32_t encoding) {
+// When the caller's `known` bytes are all 7-bit, so is the data, untested.
+std::uint32_t IdentifierToBuild(const unsigned char* bytes, std::int32_t count, std::uint32_t encoding,
+                                const SevenBitExceptCopiesOf* known) {
   switch (encoding) {
     case kMacRoman:
     case kISOLatin1:
     case kWindowsLatin1:
-    case kUnknown:
-      return zrk::IsSevenBit(bytes, count) ? kASCII : encoding;
+    case kUnknown: {
+      const bool knownSevenBit =
+          known != nullptr && zrk::IsSevenBit(static_cast<const unsigned char*>(known->bytes), known->count);
+      return knownSevenBit || zrk::IsSevenBit(bytes, count) ? kASCII : encoding;
+    }
     case kASCII:
     case kUTF8:
       return encoding;
@@ -52,7 +57,10 @@ REALstring ConvertToUTF8AndRelease(REALstring source) {
 
 std::atomic<const zrk::BuilderFailureHandlers*> gFailureHandlers{nullptr};
 
-REALstring BuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) {
+// Both forms of REALBuildUnicodeString; `known` is null when the caller
+// knows nothing of the bytes.
+REALstring BuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding,
+                              const SevenBitExceptCopiesOf* known) {
   if (data == nullptr || count <= 0) return nullptr;
   if (count > kLargestCount) {
     if (zrk::DebugLogOn()) LogDebug("Count too big for REALBuildUnicodeString.");
@@ -62,7 +70,7 @@ REALstring BuildUnicodeString(const void* data, std::int64_t count, std::uint32_
   if (encoding == kUTF16) return REALBuildUnicodeStringUTF16(data, count32);
   if (encoding == kUTF32) return REALBuildUnicodeStringUTF32(data, count32);
   const auto* bytes = static_cast<const unsigned char*>(data);
-  return BuildEightBit(data, count32, IdentifierToBuild(bytes, count32, encoding));
+  return BuildEightBit(data, count32, IdentifierToBuild(bytes, count32, encoding, known));
 }
 
 // Room for the worst case of UTF32ToUTF16: two units per code point and
@@ -74,14 +82,13 @@ REALstring BuildFromUTF16Units(const std::uint16_t* units, std::int32_t unitCoun
   return REALBuildUnicodeStringUTF16(units, unitCount * 2);
 }
 
-}  // namespace
-
-REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) noexcept {
-  // The method guard of the exception bridge, reached through the handlers
-  // it installs: the bridge builds its messages here, so it sits above.
+// The method guard of the exception bridge, reached through the handlers
+// it installs: the bridge builds its messages here, so it sits above.
+REALstring GuardedBuild(const void* data, std::int64_t count, std::uint32_t encoding,
+                        const SevenBitExceptCopiesOf* known) noexcept {
   const zrk::BuilderFailureHandlers* handlers = gFailureHandlers.load(std::memory_order_acquire);
   try {
-    return BuildUnicodeString(data, count, encoding);
+    return BuildUnicodeString(data, count, encoding, known);
   } catch (const std::exception& e) {
     if (handlers != nullptr) handlers->standard(e);
   } catch (...) {
@@ -89,6 +96,17 @@ REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uin
     if (handlers != nullptr) handlers->unnamed();
   }
   return nullptr;
+}
+
+}  // namespace
+
+REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) noexcept {
+  return GuardedBuild(data, count, encoding, nullptr);
+}
+
+REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding,
+                                  SevenBitExceptCopiesOf known) noexcept {
+  return GuardedBuild(data, count, encoding, &known);
 }
 
 namespace zrk {

@@ -10,6 +10,18 @@
 // of the 8-bit encodings is built as ASCII; UTF-16 and UTF-32 data come
 // back as UTF-8 strings. Runs inside the method guard: never throws.
 REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding) noexcept;
+// What a caller knows of the data it builds from: every byte is 7-bit
+// except perhaps those of copies of these `count` bytes (an encoder's
+// output is alphabet characters and copies of its break string; uuencoded
+// text is 7-bit but for the file name). The builder then tests these few
+// bytes in place of the data, and tests the data only when they are not
+// all 7-bit, so the encoding chosen is the same.
+struct SevenBitExceptCopiesOf {
+  const void* bytes = nullptr;  // may be null when count is 0
+  std::int32_t count = 0;
+};
+REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding,
+                                  SevenBitExceptCopiesOf known) noexcept;
 // UTF-8 strings from UTF-16 units / 32-bit code points in machine byte
 // order; `byteCount` is at least 0 (UTF-32: trailing 1..3 bytes ignored).
 REALstring REALBuildUnicodeStringUTF16(const void* units, std::int32_t byteCount);

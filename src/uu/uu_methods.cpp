@@ -4,6 +4,7 @@
 // and the method returns nil.
 #include "uu/uu_methods.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
@@ -42,8 +43,12 @@ extern "C" REALstring uuEncodeZRK(REALstring data, REALstring name, std::int32_t
     text.Reserve(zrk::uu::uuEncodeReserve(input.length()));
     rbText nameText(name);
     RequireNameText(name, nameText);
-    zrk::uu::uuEncodeText(View(input), nameText.GetUTF8(), mode, text);
-    return REALBuildUnicodeString(text.data(), text.size(), zrk::encoding::kUnknown);
+    const char* nameUTF8 = nameText.GetUTF8();
+    zrk::uu::uuEncodeText(View(input), nameUTF8, mode, text);
+    // Every byte of the text but the name's (up to its first zero byte, as
+    // the header takes it) is 7-bit.
+    const SevenBitExceptCopiesOf known{nameUTF8, static_cast<std::int32_t>(std::strlen(nameUTF8))};
+    return REALBuildUnicodeString(text.data(), text.size(), zrk::encoding::kUnknown, known);
   });
 }
 

@@ -32,6 +32,16 @@ TEST_F(GlobalMethods, ResultsAndEncodings) {
        line + crlf + line + crlf, kASCII},
       {"break byte above 0x7F", "EncodeBase64ZRK", {Str("ABCDEF"), Int(4), Str("\xA7")}, "QUJD\xA7REVG\xA7",
        kUnknown},
+      // The encoders tell the builder that only the break string can hold
+      // bytes above 0x7F; the encoding is still that of the text built.
+      {"break byte 0x7F", "EncodeBase64ZRK", {Str("ABCDEF"), Int(4), Str("\x7F")}, "QUJD\x7FREVG\x7F", kASCII},
+      {"break byte above 0x7F never written", "EncodeBase64ZRK", {Str("ABC"), Int(8), Str("\xA7")}, "QUJD", kASCII},
+      {"break byte above 0x7F, no breaks", "EncodeBase64ZRK", {Str("ABCDEF"), Int(0), Str("\xA7")}, "QUJDREVG",
+       kASCII},
+      {"URL form, break byte above 0x7F", "EncodeBase64URLZRK", {Str("\xFB\xFF\xBF"), Int(4), Str("\x80")},
+       "-_-_\x80", kUnknown},
+      {"URL form, break byte 0x7F", "EncodeBase64URLZRK", {Str("\xFB\xFF\xBF"), Int(4), Str("\x7F")},
+       "-_-_\x7F", kASCII},
       {"URL form", "EncodeBase64URLZRK", {Str("\xFB\xFF")}, "-_8", kASCII},
       {"URL form rewrites break strings too", "EncodeBase64URLZRK",
        {Str("\xFB\xFF\xBF"), Int(4), Str("/")}, "-_-__", kASCII},

@@ -65,6 +65,38 @@ TEST_P(BuildEncodingTest, SevenBitRuleAndUnknownIdentifiersOnEveryHost) {
   }
 }
 
+// The caller's word on its bytes: 7-bit known bytes settle the 7-bit rule
+// without a look at the data (so data that breaks the promise shows it);
+// known bytes above 0x7F leave the decision to the scan of the data, so
+// the identifier is the one the plain call chooses. Identifiers outside
+// the 7-bit rule ignore the hint.
+TEST_P(BuildEncodingTest, KnownBytesSettleTheSevenBitRule) {
+  const struct {
+    std::uint32_t given;
+    std::string bytes;
+    std::string known;
+    std::uint32_t built;
+  } cases[] = {
+      {kUnknown, "QUJD", "\r\n", kASCII},
+      {kUnknown, "QUJD", "", kASCII},
+      {kUnknown, "QUJD", "\x7F", kASCII},
+      {kUnknown, "QUJD", "\x80", kASCII},         // no copy of the break made it in: scanned
+      {kUnknown, "QUJD\x80", "\x80", kUnknown},  // scanned
+      {kWindowsLatin1, "QUJD\xA7", "\xA7", kWindowsLatin1},
+      {kUnknown, "QUJD\xE9", "", kASCII},         // taken on trust, not scanned
+      {kUTF8, "QUJD", "\r\n", kUTF8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "identifier " << c.given << ", \"" << c.bytes << "\", known \"" << c.known << "\"");
+    REALstring built = REALBuildUnicodeString(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()), c.given,
+                                              SevenBitExceptCopiesOf{c.known.data(), static_cast<std::int32_t>(c.known.size())});
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(zrkhost::StringEncoding(built), c.built);
+    EXPECT_EQ(TakeResult(built), c.bytes);
+  }
+  EXPECT_EQ(Lines(), std::vector<std::string>{});
+}
+
 TEST_P(BuildEncodingTest, UTF16BigEndianIsLoggedWithItsDecimalValue) {
   const char bytes[] = {0, 'a'};
   REALstring built = REALBuildUnicodeString(bytes, 2, kUTF16BE);

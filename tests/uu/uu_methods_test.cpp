@@ -143,10 +143,22 @@ TEST_F(UuMethods, EncodeTable) {
 }
 
 TEST_F(UuMethods, EncodedTextIsAsciiUnlessTheNameIsNot) {
-  Encode(Str("Cat", kUnknown), Str("cat.txt"), 493);
-  EXPECT_EQ(resultEncoding, kASCII);
-  Encode(Str("Cat", kUnknown), Str("caf\xC3\xA9"), 493);
-  EXPECT_NE(resultEncoding, kASCII);
+  const struct {
+    Arg name;
+    std::uint32_t encoding;
+  } cases[] = {
+      {Str("cat.txt"), kASCII},
+      {Str("cat\x7F"), kASCII},
+      {kNil, kASCII},
+      {Str("caf\xC3\xA9"), kUnknown},
+  };
+  for (const auto& c : cases) {
+    // Data with every byte value: the text's bytes are 7-bit all the same.
+    std::string data(256, '\0');
+    for (int i = 0; i < 256; ++i) data[static_cast<std::size_t>(i)] = static_cast<char>(i);
+    ASSERT_TRUE(Encode(Str(data, kUnknown), c.name, 493).has_value());
+    EXPECT_EQ(resultEncoding, c.encoding);
+  }
 }
 
 TEST_F(UuMethods, EncodeFailuresRaiseAndReturnNil) {

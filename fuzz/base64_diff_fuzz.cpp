@@ -2,7 +2,8 @@
 // give exactly the scalar reference's output, count and checkpoint
 // positions. Buffers are exact-size heap blocks, so the sanitizers catch a
 // kernel that reads or writes past an end. Any deviation aborts.
-// Input layout: 1 byte breakposition (0..127), 1 byte break length (0..7),
+// Input layout: 1 byte breakposition (0..127), 1 byte break length (0..63:
+// around the kernels' own limits of 16 and 32 bytes),
 // the break string, then the data, used both as bytes to encode and as
 // text to decode.
 #include <cstddef>
@@ -42,9 +43,12 @@ bool Record(void* context, std::int32_t position) {
 // A copy in a heap block that ends where the bytes end.
 Bytes Exact(const unsigned char* data, std::size_t size) { return Bytes(data, data + size); }
 
+// Hooked, the run cuts the input at the checkpoints; without a hook the
+// kernels get the rest of it in one call.
 Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakposition,
                const Bytes& breakString,
-               zrk::base64::Alphabet alphabet = zrk::base64::Alphabet::kStandard) {
+               zrk::base64::Alphabet alphabet = zrk::base64::Alphabet::kStandard,
+               bool hooked = true) {
   const auto n = static_cast<std::int32_t>(input.size());
   const auto L = static_cast<std::int32_t>(breakString.size());
   Outcome o;
@@ -52,7 +56,8 @@ Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakpos
   o.count = zrk::base64::EncodeRun(kernels, input.empty() ? nullptr : input.data(),
                                    o.out.empty() ? nullptr : o.out.data(), n, breakposition,
                                    breakString.empty() ? nullptr : breakString.data(), L,
-                                   {&Record, &o.checkpoints}, alphabet)
+                                   hooked ? Base64Checkpoint{&Record, &o.checkpoints} : Base64Checkpoint{},
+                                   alphabet)
                 .count;
   return o;
 }
@@ -83,7 +88,7 @@ Outcome Unhooked(Outcome hooked) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   const std::int32_t breakposition = data[0] & 0x7F;
-  const std::size_t breakLength = data[1] & 0x07;
+  const std::size_t breakLength = data[1] & 0x3F;
   if (size < 2 + breakLength) return 0;
   const Bytes breakString = Exact(data + 2, breakLength);
   const Bytes payload = Exact(data + 2 + breakLength, size - 2 - breakLength);
@@ -99,6 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int k = 0; k < list.count; ++k) {
     const Kernels& kernels = *list.tables[k];
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
+    Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kStandard, false) ==
+          Unhooked(encoded));
     Check(Decode(kernels, payload) == decoded);
     Check(Decode(kernels, encoded.out) == roundTrip);
     Check(Decode(kernels, payload, false) == Unhooked(decoded));

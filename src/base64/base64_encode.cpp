@@ -75,9 +75,12 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
       return Base64RunResult{0, true};
     }
     // A stretch ends at the next checkpoint, the end of the line, or the
-    // last whole group, whichever comes first.
-    std::int32_t stretch = std::min(kCheckpointSpacing - group % kCheckpointSpacing,
-                                    wholeGroups - group);
+    // last whole group, whichever comes first. Without a hook there are no
+    // checkpoints, and the kernel gets the rest in one call.
+    std::int32_t stretch = wholeGroups - group;
+    if (checkpoint.callback != nullptr) {
+      stretch = std::min(stretch, kCheckpointSpacing - group % kCheckpointSpacing);
+    }
     // Whole lines up to that point in one kernel call, where it has one.
     if (breaking && lineUsed == 0 && encodeLines != nullptr && stretch >= lineGroups) {
       const std::int32_t lines = stretch / lineGroups;

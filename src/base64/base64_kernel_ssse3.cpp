@@ -1,6 +1,7 @@
 // SSSE3 kernels. Compiled with -mssse3 (and nothing else here may be).
 #include "base64/base64_kernel_ssse3.h"
 
+#include "base64/base64_kernel_decode_loops.h"
 #include "base64/base64_simd128.h"
 
 namespace zrk::base64 {
@@ -16,24 +17,86 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsSsse3(const unsigned c
   EncodeGroups128<alphabet>(src, dst, groups);
 }
 
+// The decoder's block steps at 16 bytes (base64_kernel_decode_loops.h).
+struct Block128 {
+  static constexpr std::int32_t kBytes = 16;
+  using Vec = __m128i;
+  using Classes = Classes128;
+  static Vec Load(const unsigned char* at) { return LoadU128(at); }
+  static Classes Classify(Vec text) { return ClassifyLanes128(text); }
+  static bool Clean(const Classes& block) { return AlphabetLanes128(block) == 0xFFFF; }
+  static unsigned AlphabetLanes(const Classes& block) { return AlphabetLanes128(block); }
+  static unsigned PaddingLanes(const unsigned char* at) { return PaddingLanes128(LoadU128(at)); }
+  static unsigned EqualLanes(Vec a, Vec b) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  }
+  static void StoreExact(unsigned char* out, Vec values) {
+    StoreGroups128(out, PackGroups128(values), 4);
+  }
+  static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
+    StoreGroups128(out, PackGroups128(values), groups);
+  }
+  static Classified128 FirstHalf(const Classes& block, unsigned alphabet, unsigned padding) {
+    return {block.values, alphabet, padding};
+  }
+};
+
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const unsigned char* text,
                                                                          std::int32_t count,
                                                                          unsigned char* dst) {
-  DecodeCursor128 cursor;
-  while (count - cursor.scan >= 16) {
-    CleanBlocks128(text, count, dst, cursor);
-    if (count - cursor.scan < 16) break;
-    const Classified128 block = Classify128(LoadU128(text + cursor.scan));
-    if (!DecodeBlock128(block, cursor, dst)) break;
-  }
-  return FinishDecode(text, count, dst, cursor);
+  return DecodeGroupsWith<Block128>(text, count, dst);
 }
 
+// Whole lines of at least four groups with a break string of at most 16
+// bytes, after the first line (whose steps cannot load backwards): each
+// line's four-group steps at fixed offsets, one more that ends with the line
+// for the groups left over, then the break string as one store of 16 bytes
+// whose tail the next line's first step overwrites (exactly on the last
+// line). A step loads 16 bytes from its first byte, four past its own; on
+// the last line the step that would read past the input loads up to its end
+// instead. `kLineGroups`, when not 0, is the line length known at compile
+// time.
+template <Alphabet alphabet, std::int32_t kLineGroups>
+inline void EncodeLines128(const unsigned char* src, unsigned char* dst, std::int32_t lines,
+                           std::int32_t runtimeLineGroups, const unsigned char* breakBytes,
+                           std::int32_t L) {
+  const std::int32_t lineGroups = kLineGroups != 0 ? kLineGroups : runtimeLineGroups;
+  const PaddedBreak<16> padded(breakBytes, L);
+  const __m128i paddedBreak = LoadU128(padded.bytes);
+  const std::int32_t lineBytes = 3 * lineGroups;
+  const std::int32_t lineStep = 4 * lineGroups + L;
+  EncodeGroups128<alphabet>(src, dst, lineGroups);
+  StoreU128(dst + 4 * lineGroups, paddedBreak);
+  for (std::int32_t line = 1; line < lines; ++line) {
+    const unsigned char* lineSrc = src + line * lineBytes;
+    unsigned char* lineDst = dst + line * lineStep;
+    const bool last = line + 1 == lines;
+    std::int32_t at = 0;
+    for (; lineGroups - at >= 4; at += 4) {
+      if (last && 3 * at + 16 > lineBytes) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, at);
+      else StoreU128(lineDst + 4 * at, EncodeBlock128<alphabet, 0>(LoadU128(lineSrc + 3 * at)));
+    }
+    if (at < lineGroups) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, lineGroups - 4);
+    unsigned char* const breakAt = lineDst + 4 * lineGroups;
+    if (!last) StoreU128(breakAt, paddedBreak);
+    else std::memcpy(breakAt, breakBytes, static_cast<std::size_t>(L));
+  }
+}
+
+// 76 characters + CR LF, 1 MiB: 0.84 of the plain encoder's speed a line at
+// a time through the group encoder, and with LF alone 0.52 (a library call
+// for each break); both about 0.95 here.
 template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
     const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
     const unsigned char* breakBytes, std::int32_t L) {
-  EncodeLinesWith(EncodeGroups128<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
+  if (lineGroups < 4 || L > 16 || lines < 2) {
+    EncodeLinesWith(EncodeGroups128<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
+    return;
+  }
+  WithUsualLineGroups(lineGroups, [&](auto kLineGroups) {
+    EncodeLines128<alphabet, decltype(kLineGroups)::value>(src, dst, lines, lineGroups, breakBytes, L);
+  });
 }
 
 __attribute__((force_align_arg_pointer)) void ToURLSsse3(unsigned char* text, std::int32_t count) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"  // declarations only: the kernels call its functions
@@ -62,13 +63,14 @@ inline void StoreU128(unsigned char* p, __m128i v) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-struct Classified128 {
-  __m128i values;       // 6-bit values in the alphabet lanes, garbage elsewhere
-  unsigned alphabet;    // bit per lane: an alphabet character
-  unsigned padding;     // bit per lane: "="
+// A block of 16 text bytes classified: the values, and `bad`, which is zero
+// exactly in the alphabet lanes.
+struct Classes128 {
+  __m128i values;  // 6-bit values in the alphabet lanes, garbage elsewhere
+  __m128i bad;
 };
 
-inline Classified128 Classify128(__m128i text) {
+inline Classes128 ClassifyLanes128(__m128i text) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i high = _mm_and_si128(_mm_srli_epi32(text, 4), nibble);
   const __m128i low = _mm_and_si128(text, nibble);
@@ -76,11 +78,26 @@ inline Classified128 Classify128(__m128i text) {
                                     _mm_shuffle_epi8(Load128(kValidHigh), high));
   const __m128i slash = _mm_cmpeq_epi8(text, _mm_set1_epi8('/'));
   const __m128i offset = _mm_shuffle_epi8(Load128(kValueOffset), _mm_add_epi8(high, slash));
-  Classified128 c;
-  c.values = _mm_add_epi8(text, offset);
-  c.alphabet = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bad, _mm_setzero_si128())));
-  c.padding = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('='))));
-  return c;
+  return {_mm_add_epi8(text, offset), bad};
+}
+
+inline unsigned AlphabetLanes128(const Classes128& block) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block.bad, _mm_setzero_si128())));
+}
+
+inline unsigned PaddingLanes128(__m128i text) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(text, _mm_set1_epi8('='))));
+}
+
+struct Classified128 {
+  __m128i values;       // 6-bit values in the alphabet lanes, garbage elsewhere
+  unsigned alphabet;    // bit per lane: an alphabet character
+  unsigned padding;     // bit per lane: "="
+};
+
+inline Classified128 Classify128(__m128i text) {
+  const Classes128 block = ClassifyLanes128(text);
+  return {block.values, AlphabetLanes128(block), PaddingLanes128(text)};
 }
 
 // Sixteen 6-bit values (four groups) to twelve bytes in lanes 0..11.
@@ -224,27 +241,6 @@ inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, 
   return block.padding == 0;
 }
 
-// Blocks of 16 alphabet characters from cursor.scan on, with the positions
-// in registers: byte stores may alias the cursor, so the compiler would
-// otherwise keep it in memory across every block.
-inline void CleanBlocks128(const unsigned char* text, std::int32_t count, unsigned char* dst,
-                           DecodeCursor128& cursor) {
-  const unsigned char* in = text + cursor.scan;
-  const unsigned char* const last = text + count - 16;
-  unsigned char* out = dst + cursor.written;
-  while (in <= last) {
-    const Classified128 block = Classify128(LoadU128(in));
-    if (block.alphabet != 0xFFFF) break;
-    StoreGroups128(out, PackGroups128(block.values), 4);
-    in += 16;
-    out += 12;
-  }
-  if (in != text + cursor.scan) {
-    cursor.scan = cursor.read = static_cast<std::int32_t>(in - text);
-    cursor.written = static_cast<std::int32_t>(out - dst);
-  }
-}
-
 // Ends a kernel call: whole clean groups that remain in text[read, count)
 // go through the scalar kernel, the rest back to the caller.
 inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
@@ -259,39 +255,68 @@ inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
 
 // ---- The encoder's block step ------------------------------------------
 
-// The offset added to a value to give its character, picked by value range
-// (A-Z, a-z, 0-9, then 62 and 63 on their own): lane 0 for a-z, 1..10 for
-// 0-9, 11 and 12 for the two last characters of `alphabet`, 13 for A-Z.
+// The offset added to a value to give its character, picked by value range:
+// lane 0 for A-Z, 1 for a-z, 2..11 for 0-9, 12 and 13 for the two last
+// characters of `alphabet` (see CharacterRanges).
 template <Alphabet alphabet>
 inline __m128i CharacterOffsets128() {
   constexpr char c62 = alphabet == Alphabet::kURLSafe ? '-' : '+';
   constexpr char c63 = alphabet == Alphabet::kURLSafe ? '_' : '/';
-  return _mm_setr_epi8('a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, static_cast<char>(c62 - 62),
-                       static_cast<char>(c63 - 63), 'A', 0, 0);
+  return _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                       static_cast<char>(c62 - 62), static_cast<char>(c63 - 63), 0, 0);
+}
+
+// The lane of CharacterOffsets128 for each value, in three steps: values
+// 52..63 saturate down to 1..12, the others to 0, and every value from 26
+// on gets one more (the compare yields -1 there).
+constexpr int CharacterRange(int value) {
+  return (value > 51 ? value - 51 : 0) + (value > 25 ? 1 : 0);
+}
+constexpr bool CharacterRangesMatchAlphabet() {
+  constexpr int offsets[14] = {'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                               '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63};
+  for (int value = 0; value < 64; ++value) {
+    if (value + offsets[CharacterRange(value)] != Base64Alphabet[value]) return false;
+  }
+  return true;
+}
+static_assert(CharacterRangesMatchAlphabet(), "character ranges disagree with the alphabet");
+
+// The 6-bit values of four groups, one in each byte lane, from `spread`:
+// each group's three bytes as big-endian pairs in its 32-bit lane (bytes
+// 1 0 2 1). One multiply each cuts out the two outer and the two inner
+// fields.
+inline __m128i GroupValues128(__m128i spread) {
+  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
+                                        _mm_set1_epi32(0x04000040));
+  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
+                                        _mm_set1_epi32(0x01000010));
+  return _mm_or_si128(outer, inner);
+}
+
+template <Alphabet alphabet>
+inline __m128i Characters128(__m128i values) {
+  const __m128i range = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
+                                     _mm_cmpgt_epi8(values, _mm_set1_epi8(25)));
+  return _mm_add_epi8(_mm_shuffle_epi8(CharacterOffsets128<alphabet>(), range), values);
+}
+
+// The pshufb control that spreads four groups whose 12 bytes start at lane
+// `first` (0 or 4) as GroupValues128 wants them.
+template <int first>
+inline __m128i SpreadControl128() {
+  static_assert(first == 0 || first == 4, "input starts at lane 0 or 4");
+  return _mm_setr_epi8(first + 1, first + 0, first + 2, first + 1, first + 4, first + 3,
+                       first + 5, first + 4, first + 7, first + 6, first + 8, first + 7,
+                       first + 10, first + 9, first + 11, first + 10);
 }
 
 // Four groups (12 input bytes) to sixteen characters. `bytes` holds the
 // input at lanes `first`..first+11, first being 0 or 4.
 template <Alphabet alphabet, int first>
 inline __m128i EncodeBlock128(__m128i bytes) {
-  static_assert(first == 0 || first == 4, "input starts at lane 0 or 4");
-  // Each group's three bytes, as big-endian pairs in each 32-bit lane.
-  const __m128i spread = _mm_shuffle_epi8(
-      bytes, _mm_setr_epi8(first + 1, first + 0, first + 2, first + 1, first + 4, first + 3,
-                           first + 5, first + 4, first + 7, first + 6, first + 8, first + 7,
-                           first + 10, first + 9, first + 11, first + 10));
-  // Cut out the four 6-bit fields with one multiply each for the two pairs.
-  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
-                                        _mm_set1_epi32(0x04000040));
-  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
-                                        _mm_set1_epi32(0x01000010));
-  const __m128i indices = _mm_or_si128(outer, inner);
-  // Value to character: an offset chosen by range.
-  __m128i range = _mm_subs_epu8(indices, _mm_set1_epi8(51));
-  range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), indices),
-                                            _mm_set1_epi8(13)));
-  return _mm_add_epi8(_mm_shuffle_epi8(CharacterOffsets128<alphabet>(), range), indices);
+  return Characters128<alphabet>(GroupValues128(_mm_shuffle_epi8(bytes, SpreadControl128<first>())));
 }
 
 // Encodes the four groups starting at group `at` with a load that ends at
@@ -330,6 +355,27 @@ inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::i
     return;
   }
   EncodeTail128<alphabet>(src, dst, 0, groups);
+}
+
+// The break string at the start of kWidth zero bytes: a line encoder
+// copies it with one store of kWidth bytes, whose tail the next line's first
+// step overwrites.
+template <std::size_t kWidth>
+struct PaddedBreak {
+  PaddedBreak(const unsigned char* breakBytes, std::int32_t L) {
+    std::memcpy(bytes, breakBytes, static_cast<std::size_t>(L));
+  }
+  unsigned char bytes[kWidth] = {};
+};
+
+// Calls lines(kLineGroups) with the groups of a line as a compile-time
+// constant for the usual lengths (76 and 64 characters), so that their
+// steps come at fixed offsets; with 0 for any other length.
+template <typename Lines>
+inline void WithUsualLineGroups(std::int32_t lineGroups, Lines lines) {
+  if (lineGroups == 19) lines(std::integral_constant<std::int32_t, 19>{});
+  else if (lineGroups == 16) lines(std::integral_constant<std::int32_t, 16>{});
+  else lines(std::integral_constant<std::int32_t, 0>{});
 }
 
 // Whole lines with a group encoder that inlines: the break string after

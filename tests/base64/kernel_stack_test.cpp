@@ -3,6 +3,7 @@
 // vector in a misaligned stack slot would fault here.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -25,24 +26,34 @@ TYPED_TEST(KernelStackTest, RunsFromAStackAlignedToFourBytes) {
 #endif
   Bytes input(3000);
   for (std::size_t k = 0; k < input.size(); ++k) input[k] = static_cast<unsigned char>(k * 7);
-  const Bytes breakString = {'\r', '\n'};
   const auto n = static_cast<std::int32_t>(input.size());
-  Bytes expected(static_cast<std::size_t>(Base64EncodedLength(n, 76, 2)));
-  base64::EncodeRun(base64::kScalarKernels, input.data(), expected.data(), n, 76,
-                    breakString.data(), 2, {});
-  for (unsigned skew = 0; skew < 32; skew += 4) {
-    Bytes encoded(expected.size());
-    Bytes decoded(input.size());
-    ::Base64RunResult decodeResult;
-    std::function<void()> job = [&] {
-      TypeParam::Encode(input.data(), encoded.data(), n, 76, breakString.data(), 2);
-      decodeResult = TypeParam::Decode(encoded.data(), decoded.data(),
-                                       static_cast<std::int32_t>(encoded.size()));
-    };
-    CallWithSkewedStack(job, skew);
-    EXPECT_EQ(encoded, expected) << "skew " << skew;
-    EXPECT_EQ(decoded, input) << "skew " << skew;
-    EXPECT_EQ(decodeResult.count, n);
+  // Plain text and each line path of the kernels: the lengths with steps at
+  // fixed offsets, one without, and a break string longer than the wide
+  // break stores.
+  const struct {
+    std::int32_t breakposition;
+    std::string breakString;
+  } layouts[] = {{0, ""}, {76, "\r\n"}, {64, "\n"}, {72, " \t"}, {40, std::string(20, '\n')}};
+  for (const auto& layout : layouts) {
+    const Bytes breakString(layout.breakString.begin(), layout.breakString.end());
+    const auto L = static_cast<std::int32_t>(breakString.size());
+    Bytes expected(static_cast<std::size_t>(Base64EncodedLength(n, layout.breakposition, L)));
+    base64::EncodeRun(base64::kScalarKernels, input.data(), expected.data(), n, layout.breakposition,
+                      breakString.data(), L, {});
+    for (unsigned skew = 0; skew < 32; skew += 4) {
+      Bytes encoded(expected.size());
+      Bytes decoded(input.size());
+      ::Base64RunResult decodeResult;
+      std::function<void()> job = [&] {
+        TypeParam::Encode(input.data(), encoded.data(), n, layout.breakposition, breakString.data(), L);
+        decodeResult = TypeParam::Decode(encoded.data(), decoded.data(),
+                                         static_cast<std::int32_t>(encoded.size()));
+      };
+      CallWithSkewedStack(job, skew);
+      EXPECT_EQ(encoded, expected) << "skew " << skew << " breakposition " << layout.breakposition;
+      EXPECT_EQ(decoded, input) << "skew " << skew << " breakposition " << layout.breakposition;
+      EXPECT_EQ(decodeResult.count, n);
+    }
   }
 }
 

@@ -2,9 +2,14 @@
 // scalar one, and the dispatched public functions. A table the CPU cannot
 // run makes its tests skip.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,52 @@
 namespace zrk::testing {
 
 using Bytes = std::vector<unsigned char>;
+
+// An output buffer of `size` bytes on the heap, followed by a guard zone
+// filled with a pattern. A kernel that writes past the output changes the
+// pattern, which GuardIntact shows on both targets; under ASan the zone is
+// also poisoned, so the write is reported where it happens.
+class GuardedOutput {
+ public:
+  static constexpr std::size_t kGuardBytes = 64;
+  static constexpr unsigned char kGuardByte = 0x5A;
+
+  explicit GuardedOutput(std::size_t size, unsigned char fill = 0)
+      : storage_(size + kGuardBytes, kGuardByte), size_(size) {
+    std::fill(storage_.begin(), storage_.begin() + static_cast<std::ptrdiff_t>(size), fill);
+    Poison(true);
+  }
+  GuardedOutput(const GuardedOutput&) = delete;
+  GuardedOutput& operator=(const GuardedOutput&) = delete;
+  ~GuardedOutput() { Poison(false); }
+
+  // Null for an empty output, as the codec's callers pass it.
+  unsigned char* data() { return size_ == 0 ? nullptr : storage_.data(); }
+  Bytes Contents() const {
+    return Bytes(storage_.begin(), storage_.begin() + static_cast<std::ptrdiff_t>(size_));
+  }
+  bool GuardIntact() {
+    Poison(false);
+    const bool intact = std::all_of(storage_.begin() + static_cast<std::ptrdiff_t>(size_),
+                                    storage_.end(), [](unsigned char b) { return b == kGuardByte; });
+    Poison(true);
+    return intact;
+  }
+
+ private:
+  void Poison(bool on) {
+#if defined(__SANITIZE_ADDRESS__)
+    unsigned char* guard = storage_.data() + size_;
+    if (on) ASAN_POISON_MEMORY_REGION(guard, kGuardBytes);
+    else ASAN_UNPOISON_MEMORY_REGION(guard, kGuardBytes);
+#else
+    (void)on;
+#endif
+  }
+
+  Bytes storage_;
+  std::size_t size_;
+};
 
 inline bool Supported(const base64::Kernels& kernels) {
   const base64::KernelList list = base64::SupportedKernels();

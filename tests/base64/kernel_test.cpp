@@ -46,27 +46,31 @@ struct Encoded {
   bool operator==(const Encoded& other) const { return bytes == other.bytes && count == other.count; }
 };
 
-// Output into a buffer of exactly the encoder's length.
+// Output into a buffer of exactly the encoder's length, with a guard zone
+// after it.
 template <typename Entry>
 Encoded EncodeWith(const Bytes& input, std::size_t offset, std::int32_t breakposition,
                    const Bytes& breakString) {
   const PlacedBytes src(input, offset);
   const PlacedBytes brk(breakString, 0);
   const auto length = Base64EncodedLength(src.size(), breakposition, brk.size());
-  Bytes out(static_cast<std::size_t>(length));
-  const auto result = Entry::Encode(src.data(), out.empty() ? nullptr : out.data(), src.size(),
-                                    breakposition, brk.data(), brk.size());
-  return {out, result.count};
+  GuardedOutput out(static_cast<std::size_t>(length));
+  const auto result =
+      Entry::Encode(src.data(), out.data(), src.size(), breakposition, brk.data(), brk.size());
+  EXPECT_TRUE(out.GuardIntact()) << "encode wrote past its output: n=" << input.size()
+                                 << " breakposition=" << breakposition << " L=" << breakString.size();
+  return {out.Contents(), result.count};
 }
 
 // Output into a buffer of exactly floor(3n / 4) bytes, filled beforehand so
-// that a byte written past the count shows.
+// that a byte written past the count shows, with a guard zone after it.
 template <typename Entry>
 Encoded DecodeWith(const Bytes& text, std::size_t offset) {
   const PlacedBytes src(text, offset);
-  Bytes out(text.size() * 3 / 4, 0xA5);
-  const auto result = Entry::Decode(src.data(), out.empty() ? nullptr : out.data(), src.size());
-  return {out, result.count};
+  GuardedOutput out(text.size() * 3 / 4, 0xA5);
+  const auto result = Entry::Decode(src.data(), out.data(), src.size());
+  EXPECT_TRUE(out.GuardIntact()) << "decode wrote past its output: n=" << text.size();
+  return {out.Contents(), result.count};
 }
 
 template <typename Entry>
@@ -370,6 +374,73 @@ TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
         ASSERT_EQ(Base64CopyFromURLForm(src.data(), copied.data(), src.size()), padded);
         ASSERT_EQ(Bytes(copied.begin(), copied.begin() + padded), Bytes(inPlace.begin(), inPlace.begin() + padded));
       }
+    }
+  }
+}
+
+// The line encoder of each table with break strings around its own limits
+// (16 and 32 bytes), for lines of 8 groups and more: the kernel itself and
+// the run that calls it, against the scalar reference; every output sits
+// in front of a guard zone and every input at the end of its heap block.
+TYPED_TEST(KernelTest, EncodeLinesAroundTheBreakLengthLimits) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  std::mt19937 random(13);
+  for (const std::int32_t lineGroups : {8, 9, 12, 16, 19, 20, 24, 27}) {
+    for (std::int32_t L = 1; L <= 40; ++L) {
+      const Bytes breakString = RandomBytes(random, static_cast<std::size_t>(L));
+      for (const std::int32_t lines : {1, 2, 3, 8}) {
+        const Bytes input = RandomBytes(random, 3 * static_cast<std::size_t>(lineGroups * lines));
+        const std::size_t offset = random() % 4;
+        const std::int32_t breakposition = 4 * lineGroups - static_cast<std::int32_t>(random() % 4);
+        if (kernels.encodeLines != nullptr) {
+          const Encoded expected = EncodeWith<ScalarTable>(input, 0, breakposition, breakString);
+          const PlacedBytes src(input, offset);
+          const PlacedBytes brk(breakString, 0);
+          GuardedOutput out(expected.bytes.size());
+          kernels.encodeLines(src.data(), out.data(), lines, lineGroups, brk.data(), L);
+          ASSERT_EQ(out.Contents(), expected.bytes)
+              << "line groups " << lineGroups << " L=" << L << " lines " << lines;
+          ASSERT_TRUE(out.GuardIntact()) << "line groups " << lineGroups << " L=" << L << " lines " << lines;
+        }
+        // Through the run, with a partial line after the whole ones.
+        Bytes longer = input;
+        longer.resize(input.size() + random() % (3 * static_cast<std::size_t>(lineGroups)));
+        ExpectSameAsScalar<TypeParam>(longer, offset, breakposition, breakString);
+      }
+    }
+  }
+}
+
+// The decoder kernel on its own, with spans of every length over clean,
+// line-broken and stray-byte text: it stops at a group start, has decoded
+// exactly the text before that, and writes nothing past what it counts.
+TYPED_TEST(KernelTest, DecodeKernelWritesExactlyWhatItCounts) {
+  const base64::Kernels& kernels = *TypeParam::Kernels();
+  std::mt19937 random(14);
+  const Bytes data = RandomBytes(random, 600);
+  Bytes stray = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  for (std::size_t at = 5; at < stray.size(); at += 1 + random() % 50) stray[at] = ' ';
+  const Bytes texts[] = {EncodeWith<ScalarTable>(data, 0, 0, {}).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes,
+                         EncodeWith<ScalarTable>(data, 0, 72, B(" \t")).bytes, stray};
+  for (const Bytes& text : texts) {
+    for (std::size_t count = 0; count <= text.size(); ++count) {
+      const PlacedBytes span(Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count)), 0);
+      GuardedOutput out(count * 3 / 4, 0xA5);
+      const base64::DecodedGroups done = kernels.decodeGroups(span.data(), span.size(), out.data());
+      ASSERT_TRUE(out.GuardIntact()) << "span " << count;
+      ASSERT_LE(done.read, span.size());
+      // The scalar decoder on the text read gives the bytes written, and
+      // every byte after them is untouched.
+      const Encoded reference = DecodeWith<ScalarTable>(Bytes(text.begin(), text.begin() + done.read), 0);
+      ASSERT_EQ(done.written, reference.count) << "span " << count;
+      const Bytes got = out.Contents();
+      ASSERT_TRUE(std::equal(got.begin(), got.begin() + done.written, reference.bytes.begin())) << "span " << count;
+      ASSERT_TRUE(std::all_of(got.begin() + done.written, got.end(), [](unsigned char b) { return b == 0xA5; }))
+          << "span " << count;
+      // A group start: the reference stops there too, with the same count.
+      ASSERT_EQ(done.written % 3, 0) << "span " << count;
     }
   }
 }

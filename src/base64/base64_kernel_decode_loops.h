@@ -1,0 +1,180 @@
+// The SIMD decoder's loops, written once for blocks of 16 text bytes (the
+// SSSE3 kernel) and of 32 (the AVX2 kernel). Included only by kernel files,
+// each compiled with its own CPU flags; internal linkage on purpose, as in
+// base64_simd128.h.
+//
+// A `Block` type gives the steps of one width:
+//   kBytes                        text bytes per block
+//   Vec, Classes                  a register; a classified block (`.values`)
+//   Load(at), Classify(text)
+//   Clean(classes)                all kBytes bytes are alphabet characters
+//   AlphabetLanes(classes)        bit per lane: an alphabet character
+//   PaddingLanes(at)              bit per lane: "="
+//   EqualLanes(a, b)              bit per lane: the bytes agree
+//   StoreExact(out, values)       the 3/4 * kBytes decoded bytes, exactly
+//   StoreFirstGroups(out, values, groups)   exactly the first groups
+//   FirstHalf(classes, alphabet, padding)   the first 16 lanes, for the
+//                                 128-bit step that copes with any bytes
+#pragma once
+#include <cstdint>
+
+#include "base64/base64_simd128.h"
+
+namespace zrk::base64 {
+namespace {
+
+template <class Block>
+constexpr std::int32_t kDecodedPerBlock = Block::kBytes / 4 * 3;
+
+// Blocks of kBytes alphabet characters from cursor.scan on, with the
+// positions in registers (byte stores may alias the cursor, so the compiler
+// would otherwise keep it in memory across every block).
+template <class Block>
+inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                        DecodeCursor128& cursor) {
+  constexpr std::int32_t kBytes = Block::kBytes;
+  const unsigned char* in = text + cursor.scan;
+  if (count - cursor.scan < kBytes) return;
+  const unsigned char* const last = text + count - kBytes;
+  unsigned char* out = dst + cursor.written;
+  for (; in <= last; in += kBytes) {
+    const auto block = Block::Classify(Block::Load(in));
+    if (!Block::Clean(block)) break;
+    Block::StoreExact(out, block.values);
+    out += kDecodedPerBlock<Block>;
+  }
+  if (in == text + cursor.scan) return;
+  cursor.scan = cursor.read = static_cast<std::int32_t>(in - text);
+  cursor.written = static_cast<std::int32_t>(out - dst);
+}
+
+// Text that keeps one line layout (lines of `chars` characters, a multiple
+// of 4 and at least kBytes, each followed by `breakBytes` skipped bytes, 1
+// to kBytes - 1): whole lines at a step whose start does not wait for the
+// previous line's classification. cursor.scan is at a line start, right
+// after a break found to hold skipped bytes only; a later break with the
+// same bytes is skipped bytes as well, which one compare shows (76
+// characters + CR LF, 1 MiB, AVX2: 4.3 GB/s classifying each break, 4.5
+// comparing). Every block is checked before its bytes are stored; at the
+// first that does not fit the layout the cursor is left at a group start
+// for the general loop. kChars, when not 0, is the line length known at
+// compile time (WithUsualLineGroups): the usual lengths get the blocks of a line unrolled at fixed
+// offsets (the same text: 4.5 GB/s in a loop, 6.3 unrolled).
+template <class Block, std::int32_t kChars>
+inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                        DecodeCursor128& cursor, std::int32_t lineChars, std::int32_t breakBytes) {
+  constexpr std::int32_t kBytes = Block::kBytes;
+  constexpr std::int32_t kDecoded = kDecodedPerBlock<Block>;
+  const std::int32_t chars = kChars != 0 ? kChars : lineChars;
+  const unsigned allLanes = kBytes == 32 ? ~0u : (1u << kBytes) - 1;
+  const unsigned breakLanes = allLanes & (allLanes << (kBytes - breakBytes));
+  // The kBytes bytes that end with the break before cursor.scan (the line in
+  // front is at least kBytes characters long).
+  const typename Block::Vec knownBreak = Block::Load(text + cursor.scan - kBytes);
+  // Positions in locals: the byte stores below could alias the cursor.
+  std::int32_t line = cursor.scan;
+  unsigned char* out = dst + cursor.written;
+  std::int32_t decoded = line;  // end of the characters decoded so far
+  while (count - line >= chars + breakBytes) {
+    const unsigned sameBreak =
+        Block::EqualLanes(Block::Load(text + line + chars + breakBytes - kBytes), knownBreak);
+    if ((sameBreak & breakLanes) != breakLanes) break;
+    std::int32_t at = 0;
+    for (; at + kBytes <= chars; at += kBytes) {
+      const auto block = Block::Classify(Block::Load(text + line + at));
+      if (!Block::Clean(block)) break;
+      Block::StoreExact(out, block.values);
+      out += kDecoded;
+      decoded = line + at + kBytes;
+    }
+    if (at + kBytes <= chars) break;  // a block of the line was not clean
+    if (at < chars) {
+      // The rest of the line through a block that ends with it; the groups it
+      // shares with the block before come out the same and are stored again.
+      const auto block = Block::Classify(Block::Load(text + line + chars - kBytes));
+      if (!Block::Clean(block)) break;
+      Block::StoreExact(out - 3 * (kBytes - (chars - at)) / 4, block.values);
+      out += 3 * (chars - at) / 4;
+      decoded = line + chars;
+    }
+    line += chars + breakBytes;
+  }
+  // Resume at a group start: after the last decoded character, and past the
+  // break when the whole line was done.
+  cursor.written = static_cast<std::int32_t>(out - dst);
+  if (decoded == line - breakBytes) {
+    cursor.read = decoded;
+    cursor.scan = line;
+  } else if (decoded > cursor.scan) {
+    cursor.read = cursor.scan = decoded;
+  }
+}
+
+// The whole decoder kernel: clean blocks; at a block with other bytes, the
+// groups in front of a line break as they stand and a step over the break
+// (two lines alike switch to DecodeLines); anything else through the
+// 128-bit step; the end and "=" back to the caller's tolerant scalar step.
+template <class Block>
+inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t count,
+                                      unsigned char* dst) {
+  constexpr std::int32_t kBytes = Block::kBytes;
+  DecodeCursor128 cursor;
+  // The layout of the last line seen: where it started, its characters and
+  // the skipped bytes after them.
+  std::int32_t lineStart = -1;
+  std::int32_t lineChars = 0;
+  std::int32_t breakBytes = 0;
+  while (count - cursor.scan >= kBytes) {
+    CleanBlocks<Block>(text, count, dst, cursor);
+    if (count - cursor.scan < kBytes) break;
+    const auto block = Block::Classify(Block::Load(text + cursor.scan));
+    const unsigned alphabet = Block::AlphabetLanes(block);
+    const unsigned padding = Block::PaddingLanes(text + cursor.scan);
+    // A line break after whole groups: the groups in front of it as they
+    // stand, then over the run of skipped bytes (as in DecodeBlock128).
+    const unsigned first = static_cast<unsigned>(__builtin_ctz(~alphabet));
+    if (first % 4 == 0) {
+      if (first > 0) Block::StoreFirstGroups(dst + cursor.written, block.values, first / 4);
+      cursor.written += static_cast<std::int32_t>(3 * first / 4);
+      cursor.read = cursor.scan + static_cast<std::int32_t>(first);
+      if ((padding >> first) & 1u) {
+        cursor.scan = cursor.read;
+        return FinishDecode(text, count, dst, cursor);
+      }
+      const unsigned runEnd = (alphabet | padding) >> first;
+      if (runEnd == 0) {
+        cursor.scan += kBytes;
+        lineStart = -1;
+        continue;
+      }
+      cursor.scan = cursor.read + static_cast<std::int32_t>(__builtin_ctz(runEnd));
+      const std::int32_t chars = cursor.read - lineStart;
+      const std::int32_t skipped = cursor.scan - cursor.read;
+      if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= kBytes &&
+          chars % 4 == 0) {
+        WithUsualLineGroups(lineChars / 4, [&](auto kLineGroups) {
+          DecodeLines<Block, 4 * decltype(kLineGroups)::value>(text, count, dst, cursor, lineChars, breakBytes);
+        });
+        lineStart = -1;
+        continue;
+      }
+      lineChars = chars;
+      breakBytes = skipped;
+      lineStart = cursor.scan;
+      continue;
+    }
+    lineStart = -1;  // what follows is no longer one plain line
+    // Skipped bytes or "=": the first 16 bytes take the 128-bit step, and the
+    // next block is looked at from wherever that leaves the scan.
+    if (!DecodeBlock128(Block::FirstHalf(block, alphabet, padding), cursor, dst)) {
+      return FinishDecode(text, count, dst, cursor);
+    }
+  }
+  while (count - cursor.scan >= 16) {
+    if (!DecodeBlock128(Classify128(LoadU128(text + cursor.scan)), cursor, dst)) break;
+  }
+  return FinishDecode(text, count, dst, cursor);
+}
+
+}  // namespace
+}  // namespace zrk::base64

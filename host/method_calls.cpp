@@ -124,6 +124,8 @@ bool BuildFrame(const Declaration& declaration, HostInstance instance, const std
     Word word = 0;
     if (parameters[i].type == DeclaredParameter::Type::kInteger) {
       word = static_cast<std::uint32_t>(value.integer);
+    } else if (value.made != nullptr) {
+      word = AsWord(value.made);
     } else if (value.bytes.has_value()) {
       REALstring text = NewString(*value.bytes, value.encoding);
       frame.strings.push_back(text);
@@ -181,6 +183,13 @@ CallValue CallValue::String(std::optional<std::string> bytes) {
   return value;
 }
 
+CallValue CallValue::MadeString(REALstring text) {
+  CallValue value;
+  value.type = DeclaredParameter::Type::kString;
+  value.made = text;
+  return value;
+}
+
 CallValue CallValue::Integer(std::int32_t integer) {
   CallValue value;
   value.type = DeclaredParameter::Type::kInteger;
@@ -213,7 +222,7 @@ std::optional<Declaration> FindDeclaration(const std::string& method, std::strin
 }
 
 bool CallMethod(const std::string& method, HostInstance instance, const std::vector<CallValue>& arguments,
-                CallResult& result, std::string& error) {
+                CallResult& result, std::string& error, ResultForm form) {
   result = CallResult{};
   std::optional<FoundRoutine> routine = FindRoutine(method, error);
   if (!routine.has_value()) return false;
@@ -229,7 +238,13 @@ bool CallMethod(const std::string& method, HostInstance instance, const std::vec
 
   for (REALstring text : frame.strings) result.argumentRefsAfter.push_back(RefCount(text));
   result.returnsString = routine->declaration.returnType == "string";
-  if (result.returnsString) result.bytes = TakeOverString(AsString(answer), &result.encoding, &result.resultRefs);
+  if (result.returnsString && form == ResultForm::kHostString) {
+    result.string = AdoptResult(AsString(answer));
+    result.resultRefs = RefCount(result.string);
+    result.encoding = StringEncoding(result.string);
+  } else if (result.returnsString) {
+    result.bytes = TakeOverString(AsString(answer), &result.encoding, &result.resultRefs);
+  }
   CollectByRefValues(routine->declaration, frame, result);
   return true;
 }

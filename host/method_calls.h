@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/host_types.h"
 #include "instances.h"
 
 namespace zrkhost {
@@ -40,14 +41,24 @@ struct CallValue {
   std::optional<std::string> bytes;
   std::uint32_t encoding = 0x0000FFFF;  // for strings made from `bytes`
   std::int32_t integer = 0;
+  REALstring made = nullptr;  // a string the caller made and keeps, passed as it is
 
   static CallValue String(std::optional<std::string> bytes);
   static CallValue Integer(std::int32_t value);
+  // A host string the caller holds (NewStringFromFile): no copy is made
+  // for the call, and the caller releases it afterwards.
+  static CallValue MadeString(REALstring text);
 };
+
+// How the result comes back: its bytes copied into CallResult::bytes, or
+// the host string itself in CallResult::string, which the caller reads in
+// place (StringData) and releases (ReleaseString).
+enum class ResultForm { kBytes, kHostString };
 
 struct CallResult {
   bool returnsString = false;
-  std::optional<std::string> bytes;  // nullopt: the method returned nil
+  std::optional<std::string> bytes;  // nullopt: the method returned nil (or ResultForm::kHostString)
+  REALstring string = nullptr;       // ResultForm::kHostString: the result, held by the host; null for nil
   std::uint32_t encoding = 0;        // of a non-nil result
   std::vector<CallValue> byRefValues;  // by-reference parameters after the call
   // For the reference checks: the count of every string argument right
@@ -64,7 +75,7 @@ struct CallResult {
 // result is read and released. False (with the reason) when the method is
 // not registered or the arguments do not fit.
 bool CallMethod(const std::string& method, HostInstance instance, const std::vector<CallValue>& arguments,
-                CallResult& result, std::string& error);
+                CallResult& result, std::string& error, ResultForm form = ResultForm::kBytes);
 
 // An integer as the host language writes it: decimal, or &h (hex), &o
 // (octal), &b (binary) digits; 32-bit, unsigned forms wrap. False when not.

@@ -20,44 +20,56 @@ HostString* FindLive(StringState& state, REALstring text) {
 
 void FreeBuffer::operator()(char* buffer) const { std::free(buffer); }
 
-namespace {
-
-// The text buffer of a string of `count` bytes: byte 0 is the host's, the
-// text follows, and a zero byte after it. malloc, so that no allocation
-// failure becomes an exception on its way back to the plug-in.
-char* AllocateBuffer(std::size_t count) {
-  if (count > SIZE_MAX - 2) return nullptr;
-  auto* buffer = static_cast<char*>(std::malloc(count + 2));
-  if (buffer == nullptr) return nullptr;
-  buffer[0] = '\0';
-  buffer[count + 1] = '\0';
-  return buffer;
+bool TextBuffer::Reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return true;
+  if (capacity > SIZE_MAX - 2) return false;
+  // realloc: a large block grows in place where the system can.
+  auto* grown = static_cast<char*>(std::realloc(buffer_, capacity + 2));
+  if (grown == nullptr) return false;
+  if (buffer_ == nullptr) grown[0] = '\0';
+  buffer_ = grown;
+  capacity_ = capacity;
+  return true;
 }
 
-}  // namespace
-
-HostString* CreateString(StringState& state, const void* data, std::size_t count, std::uint32_t encoding,
-                         bool forPlugin) {
-  if (count > static_cast<std::size_t>(INT32_MAX)) return nullptr;  // the length word is 32-bit
-  if (forPlugin && PastAllocationLimit(state, count)) return nullptr;
-  std::unique_ptr<char, FreeBuffer> buffer;
-  if (count > 0) {
-    buffer.reset(AllocateBuffer(count));
-    if (!buffer) return nullptr;
-    std::memcpy(buffer.get() + 1, data, count);
+char* TextBuffer::Release() {
+  char* taken = buffer_;
+  if (taken != nullptr && size_ == 0) {
+    std::free(taken);  // an empty string has no buffer
+    taken = nullptr;
   }
+  if (taken != nullptr) taken[size_ + 1] = '\0';
+  buffer_ = nullptr;
+  capacity_ = size_ = 0;
+  return taken;
+}
+
+HostString* AdoptText(StringState& state, TextBuffer& text, std::uint32_t encoding, bool forPlugin) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;  // the length word is 32-bit
   std::unique_ptr<HostString> string(new (std::nothrow) HostString{});
   if (!string) return nullptr;
   string->tag = kLiveTag;
-  string->buffer = buffer.get();
-  string->length = static_cast<std::int32_t>(count);
+  string->length = static_cast<std::int32_t>(text.size());
   string->refCount = 1;
   string->encoding = encoding;
   string->pluginRefs = forPlugin ? 1 : 0;
-  string->serial = state.nextSerial++;
+  string->serial = state.nextSerial;
   state.live.insert(string.get());
-  buffer.release();
+  ++state.nextSerial;
+  string->buffer = text.Release();
   return string.release();
+}
+
+HostString* CreateString(StringState& state, const void* data, std::size_t count, std::uint32_t encoding,
+                         bool forPlugin) {
+  if (count > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  if (forPlugin && PastAllocationLimit(state, count)) return nullptr;
+  // One allocation of exactly the text's size and one copy into it.
+  TextBuffer text;
+  if (!text.Reserve(count)) return nullptr;
+  if (count > 0) std::memcpy(text.text(), data, count);
+  text.set_size(count);
+  return AdoptText(state, text, encoding, forPlugin);
 }
 
 bool AllocationFails(StringState& state) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -65,8 +66,39 @@ struct StringState {
 // The one state; lock its mutex around every use.
 StringState& Strings();
 
+// A string's text buffer while it is filled: byte 0 is the host's, the
+// text follows, and a zero byte after it. Grows in place where the system
+// can; never throws.
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { std::free(buffer_); }
+
+  // Room for `capacity` bytes of text; false (the text kept) when the
+  // system has no memory for it.
+  bool Reserve(std::size_t capacity);
+  std::size_t capacity() const { return capacity_; }
+  char* text() { return buffer_ != nullptr ? buffer_ + 1 : nullptr; }
+  std::size_t size() const { return size_; }
+  void set_size(std::size_t size) { size_ = size; }  // at most the capacity
+  // The buffer with its zero byte written, for a string (null when empty);
+  // the TextBuffer holds none afterwards.
+  char* Release();
+
+ private:
+  char* buffer_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
 // Under the lock:
 HostString* FindLive(StringState& state, REALstring text);
+// A new object that takes over `text` (at most 0x7FFFFFFF bytes), one
+// reference, held by the plug-in or not. Null, with `text` kept, when there
+// is no memory for the object.
+HostString* AdoptText(StringState& state, TextBuffer& text, std::uint32_t encoding, bool forPlugin);
 // A new object holding a copy of the `count` bytes at `data`, one
 // reference, held by the plug-in or not: one allocation for the text and
 // one copy of it, as a host builds a string. Null when there is no memory

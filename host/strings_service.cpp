@@ -198,6 +198,16 @@ std::string StringBytes(REALstring text) {
   return string != nullptr ? TextOf(string) : std::string();
 }
 
+bool StringData(REALstring text, const char*& data, std::size_t& length) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = FindLive(state, text);
+  if (string == nullptr) return false;
+  length = static_cast<std::size_t>(string->length);
+  data = string->buffer != nullptr ? string->buffer + 1 : "";
+  return true;
+}
+
 std::uint32_t StringEncoding(REALstring text) {
   StringState& state = Strings();
   Lock lock(state.mutex);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "frame/host_types.h"
@@ -17,6 +18,15 @@ namespace zrkhost {
 // method argument arrives. An empty text gives a string object of length 0
 // whose buffer word is null.
 REALstring NewString(const std::string& bytes, std::uint32_t encoding);
+// As NewString, with the bytes of `file` from its position to its end,
+// read straight into the string's own buffer: the one copy of the input,
+// and no other buffer of its size. Null with the reason in `error` when the
+// file cannot be read, holds more than 0x7FFFFFFF bytes, or the host has no
+// memory for it.
+REALstring NewStringFromFile(std::FILE* file, std::uint32_t encoding, std::string& error);
+// The bytes of a live string in the host's own buffer, without a copy:
+// valid while the string is held. False for null or a string not alive.
+bool StringData(REALstring text, const char*& data, std::size_t& length);
 // Drops one of the host's references (the test is done with an argument).
 void ReleaseString(REALstring text);
 // The host takes over one of the plug-in's references, as it does with a

@@ -1,67 +1,86 @@
 #include "cli/call_arguments.h"
 
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
+
+#include "strings_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include <cstdio>
 #endif
 
 namespace zrkhost::cli {
 namespace {
 
-bool ReadAll(std::istream& in, std::string& bytes) {
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
+constexpr std::uint32_t kNoEncoding = 0x0000FFFF;  // raw bytes, as every argument of the CLI
 
-bool StringArgument(const std::string& text, std::string& bytes, std::string& error) {
-  if (text == "-") {
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// @FILE or - as a host string read straight from the file; any other text
+// as it is.
+bool StringArgument(const std::string& text, CallValue& value, ArgumentStrings& strings, std::string& error) {
+  const bool standardInput = text == "-";
+  if (!standardInput && (text.empty() || text[0] != '@')) {
+    value = CallValue::String(text);
+    return true;
+  }
+  std::unique_ptr<std::FILE, CloseFile> opened;
+  std::FILE* file = stdin;
+  const std::string name = standardInput ? "standard input" : text.substr(1);
+  if (standardInput) {
 #ifdef _WIN32
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    if (ReadAll(std::cin, bytes)) return true;
-    error = "cannot read standard input";
+  } else {
+    opened.reset(std::fopen(name.c_str(), "rb"));
+    file = opened.get();
+  }
+  if (file == nullptr) {
+    error = "cannot read " + name;
     return false;
   }
-  if (!text.empty() && text[0] == '@') {
-    std::ifstream file(text.substr(1), std::ios::binary);
-    if (file && ReadAll(file, bytes)) return true;
-    error = "cannot read " + text.substr(1);
+  std::string why;
+  REALstring made = NewStringFromFile(file, kNoEncoding, why);
+  if (made == nullptr) {
+    error = "cannot read " + name + ": " + why;
     return false;
   }
-  bytes = text;
+  strings.Hold(made);
+  value = CallValue::MadeString(made);
   return true;
 }
 
 }  // namespace
 
+ArgumentStrings::~ArgumentStrings() {
+  for (REALstring text : strings_) ReleaseString(text);
+}
+
 bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
-                   std::string& error) {
-  if (texts.size() > declaration.parameters.size()) {
-    const std::size_t n = declaration.parameters.size();
+                   ArgumentStrings& strings, std::string& error) {
+  const std::size_t n = declaration.parameters.size();
+  if (texts.size() > n) {
     error = declaration.name + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + "; \"" +
             texts[n] + "\" is one too many";
     return false;
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const DeclaredParameter& parameter = declaration.parameters[i];
+    CallValue value;
     if (parameter.type == DeclaredParameter::Type::kInteger) {
-      std::int32_t value = 0;
-      if (!ParseIntegerLiteral(texts[i], value)) {
+      std::int32_t integer = 0;
+      if (!ParseIntegerLiteral(texts[i], integer)) {
         error = parameter.name + " needs an integer, not \"" + texts[i] + "\"";
         return false;
       }
-      values.push_back(CallValue::Integer(value));
-    } else {
-      std::string bytes;
-      if (!StringArgument(texts[i], bytes, error)) return false;
-      values.push_back(CallValue::String(bytes));
+      value = CallValue::Integer(integer);
+    } else if (!StringArgument(texts[i], value, strings, error)) {
+      return false;
     }
+    values.push_back(value);
   }
   return true;
 }

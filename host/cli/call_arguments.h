@@ -6,13 +6,28 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "frame/host_types.h"
 #include "method_calls.h"
 
 namespace zrkhost::cli {
 
+// The host strings read from files for a call (@FILE, -), each read straight
+// into its string's buffer; released when this goes.
+class ArgumentStrings {
+ public:
+  ArgumentStrings() = default;
+  ArgumentStrings(const ArgumentStrings&) = delete;
+  ArgumentStrings& operator=(const ArgumentStrings&) = delete;
+  ~ArgumentStrings();
+  void Hold(REALstring text) { strings_.push_back(text); }
+
+ private:
+  std::vector<REALstring> strings_;
+};
+
 // False with a one-line reason naming the argument (too many arguments, an
 // integer that does not parse, a file that cannot be read).
 bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
-                   std::string& error);
+                   ArgumentStrings& strings, std::string& error);
 
 }  // namespace zrkhost::cli

@@ -13,6 +13,7 @@
 #include "instances_events.h"
 #include "loader.h"
 #include "method_calls.h"
+#include "strings_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -29,7 +30,9 @@ constexpr const char* kText =
     "Each ARG fills the next parameter of the registered declaration; missing trailing ones take the\n"
     "declaration's defaults. A string parameter takes TEXT as it is, @FILE for the bytes of FILE, or -\n"
     "for the bytes of standard input; an integer parameter takes decimal digits or &h (hex), &o (octal),\n"
-    "&b (binary) digits, 32 bits.\n"
+    "&b (binary) digits, 32 bits. @FILE and - are read straight into the host string, and the result is\n"
+    "written from the host string's own bytes: a call needs the input, the plug-in's working block and\n"
+    "the result, as in a host.\n"
     "\n"
     "Standard output gets the result's bytes exactly and nothing else (nothing for nil). Standard error\n"
     "gets the events (with --events), then one line \"name: value\" for each by-reference parameter,\n"
@@ -84,8 +87,18 @@ int Fail(const std::string& message, int status) {
   return status;
 }
 
-// Writes the result's bytes (none for nil) to standard output or `path`.
-bool WriteResult(const std::string& path, const std::string* bytes, std::string& error) {
+// The result string, released when the call's report is done.
+struct HeldResult {
+  REALstring string;
+  ~HeldResult() { ReleaseString(string); }
+};
+
+// Writes the result's bytes (none for nil) from the host's own buffer to
+// standard output or `path`.
+bool WriteResult(const std::string& path, REALstring result, std::string& error) {
+  const char* data = nullptr;
+  std::size_t length = 0;
+  if (result != nullptr && !StringData(result, data, length)) length = 0;
   std::FILE* out = stdout;
   if (!path.empty()) {
     out = std::fopen(path.c_str(), "wb");
@@ -97,7 +110,7 @@ bool WriteResult(const std::string& path, const std::string* bytes, std::string&
 #ifdef _WIN32
   if (out == stdout) _setmode(_fileno(stdout), _O_BINARY);
 #endif
-  bool ok = bytes == nullptr || bytes->empty() || std::fwrite(bytes->data(), 1, bytes->size(), out) == bytes->size();
+  bool ok = length == 0 || std::fwrite(data, 1, length, out) == length;
   ok = std::fflush(out) == 0 && ok;
   if (out != stdout) ok = std::fclose(out) == 0 && ok;
   if (!ok) error = "cannot write the result to " + (path.empty() ? std::string("standard output") : path);
@@ -108,9 +121,10 @@ ResultSummary Summarize(const CallResult& result) {
   ResultSummary summary;
   if (!result.returnsString) {
     summary.kind = ResultSummary::Kind::kNone;
-  } else if (result.bytes.has_value()) {
+  } else if (result.string != nullptr) {
+    const char* data = nullptr;
     summary.kind = ResultSummary::Kind::kString;
-    summary.bytes = result.bytes->size();
+    StringData(result.string, data, summary.bytes);
     summary.encoding = result.encoding;
   }
   return summary;
@@ -155,7 +169,8 @@ int RunCall(const Arguments& arguments) {
   std::optional<Declaration> declaration = FindDeclaration(method, error);
   if (!declaration.has_value()) return Fail(error, kExitUsage);
   std::vector<CallValue> values;
-  if (!MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, error)) {
+  ArgumentStrings strings;
+  if (!MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, strings, error)) {
     return Fail(error, kExitUsage);
   }
 
@@ -173,7 +188,8 @@ int RunCall(const Arguments& arguments) {
   ClearRaisedExceptions();
   TakeHostFailures();
   CallResult result;
-  const bool called = CallMethod(method, instance, values, result, error);
+  const bool called = CallMethod(method, instance, values, result, error, ResultForm::kHostString);
+  const HeldResult held{result.string};
   const std::vector<RaisedException> raised = RaisedExceptions();
   ClearRaisedExceptions();  // the host is done with them: their objects go
   const HostFailures failures = TakeHostFailures();
@@ -181,7 +197,7 @@ int RunCall(const Arguments& arguments) {
   if (instance != nullptr) DestroyInstance(instance);
   if (!called) return Fail(error, kExitUsage);
 
-  const bool written = WriteResult(settings.out, result.bytes.has_value() ? &*result.bytes : nullptr, error);
+  const bool written = WriteResult(settings.out, result.string, error);
   PrintByRefValues(std::cerr, *declaration, result);
   std::cerr << StatusLine(Summarize(result), raised, failures) << "\n";
   if (!written) return Fail(error, kExitFailed);

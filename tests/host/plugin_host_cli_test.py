@@ -23,6 +23,7 @@ def broken(data, width, brk):
 
 
 SAMPLE = bytes(range(256)) * 3  # 768 bytes, every value
+LARGE = bytes((i * 7919) >> 5 & 0xFF for i in range(3 << 20))
 
 # name, arguments, standard input, files to create, expected standard
 # output, expected standard error, exit status, files expected afterwards
@@ -37,6 +38,10 @@ CASES = [
      b"result: %d bytes, encoding 0x00000600\n" % len(broken(SAMPLE, 76, b"\r\n")), OK, {}),
     ("- reads standard input", ["DecodeBase64ZRK", "-"], base64.b64encode(SAMPLE), {}, SAMPLE,
      b"result: 768 bytes, encoding 0x0000FFFF\n", OK, {}),
+    ("- of several MiB, read in growing steps", ["DecodeBase64ZRK", "-"], base64.b64encode(LARGE), {}, LARGE,
+     b"result: %d bytes, encoding 0x0000FFFF\n" % len(LARGE), OK, {}),
+    ("@FILE of no bytes", ["EncodeBase64ZRK", "@empty.bin"], None, {"empty.bin": b""}, b"", b"result: nil\n", OK,
+     {}),
     ("--out writes the file, not standard output", ["EncodeBase64URLZRK", "???>>", "--out", "out.txt"],
      None, {}, b"", b"result: 7 bytes, encoding 0x00000600\n", OK, {"out.txt": b"Pz8_Pj4"}),
     ("--out of nil empties the file", ["DecodeBase64ZRK", "", "--out", "old.txt"], None,

@@ -20,12 +20,13 @@ struct CloseFile {
 };
 
 // @FILE or - as a host string read straight from the file; any other text
-// as it is.
-bool StringArgument(const std::string& text, CallValue& value, ArgumentStrings& strings, std::string& error) {
+// as it is. A file that cannot be opened is bad usage; one that cannot be
+// read into a host string (no memory, too long, a read error) a failure.
+int StringArgument(const std::string& text, CallValue& value, ArgumentStrings& strings, std::string& error) {
   const bool standardInput = text == "-";
   if (!standardInput && (text.empty() || text[0] != '@')) {
     value = CallValue::String(text);
-    return true;
+    return kExitOk;
   }
   std::unique_ptr<std::FILE, CloseFile> opened;
   std::FILE* file = stdin;
@@ -40,17 +41,17 @@ bool StringArgument(const std::string& text, CallValue& value, ArgumentStrings& 
   }
   if (file == nullptr) {
     error = "cannot read " + name;
-    return false;
+    return kExitUsage;
   }
   std::string why;
   REALstring made = NewStringFromFile(file, kNoEncoding, why);
   if (made == nullptr) {
     error = "cannot read " + name + ": " + why;
-    return false;
+    return kExitFailed;
   }
   strings.Hold(made);
   value = CallValue::MadeString(made);
-  return true;
+  return kExitOk;
 }
 
 }  // namespace
@@ -59,13 +60,13 @@ ArgumentStrings::~ArgumentStrings() {
   for (REALstring text : strings_) ReleaseString(text);
 }
 
-bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
-                   ArgumentStrings& strings, std::string& error) {
+int MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
+                  ArgumentStrings& strings, std::string& error) {
   const std::size_t n = declaration.parameters.size();
   if (texts.size() > n) {
     error = declaration.name + " takes " + std::to_string(n) + (n == 1 ? " argument" : " arguments") + "; \"" +
             texts[n] + "\" is one too many";
-    return false;
+    return kExitUsage;
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const DeclaredParameter& parameter = declaration.parameters[i];
@@ -74,15 +75,15 @@ bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::
       std::int32_t integer = 0;
       if (!ParseIntegerLiteral(texts[i], integer)) {
         error = parameter.name + " needs an integer, not \"" + texts[i] + "\"";
-        return false;
+        return kExitUsage;
       }
       value = CallValue::Integer(integer);
-    } else if (!StringArgument(texts[i], value, strings, error)) {
-      return false;
+    } else if (const int status = StringArgument(texts[i], value, strings, error); status != kExitOk) {
+      return status;
     }
     values.push_back(value);
   }
-  return true;
+  return kExitOk;
 }
 
 }  // namespace zrkhost::cli

@@ -25,9 +25,10 @@ class ArgumentStrings {
   std::vector<REALstring> strings_;
 };
 
-// False with a one-line reason naming the argument (too many arguments, an
-// integer that does not parse, a file that cannot be read).
-bool MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
-                   ArgumentStrings& strings, std::string& error);
+// kExitOk, or with a one-line reason naming the argument kExitUsage (too
+// many arguments, an integer that does not parse, a file that cannot be
+// opened) or kExitFailed (a file that cannot be read into a host string).
+int MakeArguments(const Declaration& declaration, const Arguments& texts, std::vector<CallValue>& values,
+                  ArgumentStrings& strings, std::string& error);
 
 }  // namespace zrkhost::cli

@@ -49,7 +49,8 @@ constexpr const char* kText =
     "\n"
     "Exit status:\n"
     "  0  the method returned a result or nil and raised nothing\n"
-    "  1  the plug-in could not be loaded, or the result could not be written\n"
+    "  1  the plug-in could not be loaded, an input could not be read into a host string (no memory),\n"
+    "     or the result could not be written\n"
     "  2  bad usage: an unknown option, a missing or extra argument, a bad integer, an unreadable file,\n"
     "     a method the plug-in did not register (the one-line message names it)\n"
     "  3  the method raised a host exception (its result, if any, is still written)\n";
@@ -170,8 +171,9 @@ int RunCall(const Arguments& arguments) {
   if (!declaration.has_value()) return Fail(error, kExitUsage);
   std::vector<CallValue> values;
   ArgumentStrings strings;
-  if (!MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, strings, error)) {
-    return Fail(error, kExitUsage);
+  if (const int status = MakeArguments(*declaration, Arguments(rest.begin() + 2, rest.end()), values, strings, error);
+      status != kExitOk) {
+    return Fail(error, status);
   }
 
   HostInstance instance = nullptr;

@@ -1,25 +1,15 @@
-// Chooses the kernel table once: the best one this CPU supports, the scalar
-// one last. Built without CPU-specific flags, so nothing here can execute an
-// instruction the CPU lacks before the check has been made.
+// Chooses the kernel table once. Built without CPU-specific flags, so
+// nothing here can execute an instruction the CPU lacks before the check
+// has been made.
 #include "base64/base64_dispatch.h"
 
-#include <atomic>
-
-#include "base64/base64_cpu.h"
 #include "base64/base64_kernel_avx2.h"
 #include "base64/base64_kernel_ssse3.h"
 #include "base64/base64_scalar.h"
 
 namespace zrk::base64 {
-namespace {
 
-// Set only by tests; relaxed is enough, a test sets it before it calls.
-std::atomic<const Kernels*> gForcedKernels{nullptr};
-
-}  // namespace
-
-KernelList SupportedKernels() {
-  const CpuFeatures cpu = DetectCpuFeatures();
+KernelList KernelsFor(const platform::CpuFeatures& cpu) {
   KernelList list;
   if (cpu.avx2) list.tables[list.count++] = &kAvx2Kernels;
   if (cpu.ssse3) list.tables[list.count++] = &kSsse3Kernels;
@@ -27,12 +17,9 @@ KernelList SupportedKernels() {
   return list;
 }
 
-void ForceKernelsForTesting(const Kernels* kernels) {
-  gForcedKernels.store(kernels, std::memory_order_relaxed);
-}
+KernelList SupportedKernels() { return KernelsFor(platform::DetectCpuFeatures()); }
 
 const Kernels& ActiveKernels() {
-  if (const Kernels* forced = gForcedKernels.load(std::memory_order_relaxed)) return *forced;
   // Initialised once, thread-safely, on the first call from any thread.
   static const Kernels& chosen = *SupportedKernels().tables[0];
   return chosen;

@@ -1,6 +1,6 @@
 // The AVX2 kernels: eight groups per step, with the SSSE3 steps (in VEX
 // form) for block edges and blocks with skipped bytes. Use only where the
-// CPU and the operating system support AVX2 (base64_cpu.h).
+// CPU and the operating system support AVX2 (platform/cpu_features.h).
 #pragma once
 #include "base64/base64_kernels.h"
 

@@ -40,5 +40,7 @@ inline bool IsConsoleSafeMember(std::uint32_t flags) {
 }
 // A container is console-unsafe when its flags are neither 0 (unspecified)
 // nor kConsoleSafe.
-inline bool IsConsoleUnsafeContainer(std::uint32_t flags) { return flags != 0u && flags != zrk::flags::kConsoleSafe; }
+inline bool IsConsoleUnsafeContainer(std::uint32_t flags) {
+  return flags != 0u && flags != zrk::flags::kConsoleSafe;
+}
 }  // namespace zrk

@@ -11,5 +11,6 @@ AttributeDefinition gDebuggingAttributes[] = {
 
 PropertyDefinition gDebuggingProperty[] = {
     {nullptr, "Debugging", "Boolean", 38, reinterpret_cast<void*>(&DebuggingGetter),
-     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, zrk::CountOf(gDebuggingAttributes), gDebuggingAttributes},
+     reinterpret_cast<void*>(&DebuggingSetter), 0, nullptr, 0, nullptr, zrk::CountOf(gDebuggingAttributes),
+     gDebuggingAttributes},
 };

@@ -13,31 +13,31 @@
 #pragma once
 
 #define ZRK_HOST_ENTRY_POINTS(X)                                                                         \
-  X(PluginRegisterClass, Action, void, (ClassDefinition * record), (record))                           \
-  X(PluginRegisterModule, Action, void, (ModuleDefinition * record), (record))                         \
-  X(PluginRegisterMethod, Action, void, (MethodDefinition * record), (record))                         \
+  X(PluginRegisterClass, Action, void, (ClassDefinition * record), (record))                             \
+  X(PluginRegisterModule, Action, void, (ModuleDefinition * record), (record))                           \
+  X(PluginRegisterMethod, Action, void, (MethodDefinition * record), (record))                           \
   X(REALinRuntime, Boolean, RBBoolean, (), ())                                                           \
-  X(REALBuildString, Value, REALstring, (const void* data, std::int32_t byteCount), (data, byteCount))  \
+  X(REALBuildString, Value, REALstring, (const void* data, std::int32_t byteCount), (data, byteCount))   \
   X(REALBuildStringWithEncoding, Value, REALstring,                                                      \
-    (const void* data, std::int32_t byteCount, std::uint32_t encoding), (data, byteCount, encoding))    \
-  X(REALConvertString, Value, REALstring, (REALstring text, std::uint32_t encoding), (text, encoding)) \
-  X(REALSetStringEncoding, Action, void, (REALstring text, std::uint32_t encoding), (text, encoding))  \
-  X(REALGetStringEncoding, Value, std::uint32_t, (REALstring text), (text))                            \
-  X(REALLockString, Action, void, (REALstring text), (text))                                           \
-  X(REALUnlockString, Action, void, (REALstring text), (text))                                         \
-  X(PluginGetStringData, Boolean, RBBoolean, (REALstring text, std::uint32_t encoding, REALstringData * record), \
-    (text, encoding, record))                                                                          \
-  X(PluginDisposeStringData, Action, void, (REALstringData * record), (record))                        \
-  /* The host receives the event's identifier; the wrapper takes the record. */                       \
-  X(GetEventInstance, Custom, void*, (REALobject instance, std::uint32_t eventId), (instance, eventId)) \
-  X(REALYieldToRB, Action, void, (), ())                                                               \
-  X(PluginNewInstance, Value, REALobject, (const char* className), (className))                        \
-  X(REALSetPropValueString, Boolean, RBBoolean, (REALobject object, const char* propertyName, REALstring value), \
-    (object, propertyName, value))                                                                     \
-  /* Also found under its older name "REALSetPropValueInt". */                                         \
+    (const void* data, std::int32_t byteCount, std::uint32_t encoding), (data, byteCount, encoding))     \
+  X(REALConvertString, Value, REALstring, (REALstring text, std::uint32_t encoding), (text, encoding))   \
+  X(REALSetStringEncoding, Action, void, (REALstring text, std::uint32_t encoding), (text, encoding))    \
+  X(REALGetStringEncoding, Value, std::uint32_t, (REALstring text), (text))                              \
+  X(REALLockString, Action, void, (REALstring text), (text))                                             \
+  X(REALUnlockString, Action, void, (REALstring text), (text))                                           \
+  X(PluginGetStringData, Boolean, RBBoolean,                                                             \
+    (REALstring text, std::uint32_t encoding, REALstringData * record), (text, encoding, record))        \
+  X(PluginDisposeStringData, Action, void, (REALstringData * record), (record))                          \
+  /* The host receives the event's identifier; the wrapper takes the record. */                          \
+  X(GetEventInstance, Custom, void*, (REALobject instance, std::uint32_t eventId), (instance, eventId))  \
+  X(REALYieldToRB, Action, void, (), ())                                                                 \
+  X(PluginNewInstance, Value, REALobject, (const char* className), (className))                          \
+  X(REALSetPropValueString, Boolean, RBBoolean,                                                          \
+    (REALobject object, const char* propertyName, REALstring value), (object, propertyName, value))      \
+  /* Also found under its older name "REALSetPropValueInt". */                                           \
   X(REALSetPropValueInteger, Boolean, RBBoolean,                                                         \
-    (REALobject object, const char* propertyName, std::int32_t value), (object, propertyName, value))  \
-  X(RuntimeRaiseException, Action, void, (REALobject exception), (exception))                          \
+    (REALobject object, const char* propertyName, std::int32_t value), (object, propertyName, value))    \
+  X(RuntimeRaiseException, Action, void, (REALobject exception), (exception))                            \
   X(REALUnlockObject, Action, void, (REALobject object), (object))
 
 // The wrapper's declaration for each answer.

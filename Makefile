@@ -1,32 +1,52 @@
-# Front door. `make demo` and `make test` set the machine up first.
+# Front door. Every goal first installs what it needs (scripts/setup).
 PRESETS := linux32 win32 linux32-asan
 JOBS ?= $(shell nproc)
 
 BUILD_TARGETS := $(addprefix build-,$(PRESETS))
 
-.PHONY: all setup build plugin test demo bench fuzz memcheck clean $(BUILD_TARGETS)
+.PHONY: all setup build plugin test test-run demo bench fuzz memcheck coverage clean $(BUILD_TARGETS)
 
 all: build
 
-setup:
-	@scripts/setup
+# The package set scripts/setup installs follows the goal; a prerequisite
+# sees the value of the goal it is built for.
+SETUP_SET = all
+demo: SETUP_SET = demo
+test test-run memcheck fuzz coverage: SETUP_SET = test
+bench: SETUP_SET = bench
 
-build: setup $(addprefix build-,linux32 win32)
+# Configure presets: the tests build with the ci- ones, which make
+# warnings errors (same build directories).
+CONFIGURE_PREFIX =
+test test-run: CONFIGURE_PREFIX = ci-
+
+setup:
+	@scripts/setup $(SETUP_SET)
+
+build: $(addprefix build-,linux32 win32)
 
 # The installable plug-in, build/ZRKBase64.xojo_plugin, from both libraries.
 plugin: build
 	@scripts/package
 
-$(BUILD_TARGETS): build-%:
-	@cmake --preset $* >/dev/null
+# After setup, so that configuring finds every tool the tests look for.
+$(BUILD_TARGETS): build-%: setup
+	@cmake --preset $(CONFIGURE_PREFIX)$* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 
-# A short bounded fuzz run of every target, then every preset's tests.
-test: setup $(addprefix build-,$(PRESETS)) plugin
-	@FUZZ_SECONDS=20 scripts/fuzz
+# Every preset's CTest suite (no timed fuzzing: that is `make fuzz`), with
+# the time the whole run took, builds included.
+test:
+	@start=$$(date +%s); status=0; \
+	$(MAKE) --no-print-directory test-run || status=$$?; \
+	elapsed=$$(( $$(date +%s) - start )); \
+	echo "make test: $$([ $$status -eq 0 ] && echo passed || echo FAILED) in $$((elapsed / 60)) min $$((elapsed % 60)) s"; \
+	exit $$status
+
+test-run: setup $(BUILD_TARGETS) plugin
 	@scripts/run-tests $(PRESETS)
 
-demo: setup build-linux32 build-win32
+demo: build-linux32 build-win32
 	@scripts/demo
 
 # Benchmarks of the codec kernels against the scalar reference, OpenSSL and memcpy.
@@ -39,8 +59,13 @@ fuzz: setup
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz
 
 # valgrind memcheck over the end-to-end tests of the Linux build.
-memcheck: setup build-linux32
+memcheck: build-linux32
 	@scripts/memcheck
+
+# Line and branch coverage of src/ from the CTest suite on the 32-bit
+# Linux build: an HTML report under build/ and one summary line.
+coverage: setup
+	@scripts/coverage
 
 clean:
 	rm -rf build

@@ -1,2 +1,3 @@
-# Warnings are errors: a warning in CI is a fault.
-add_compile_options(-Wall -Wextra -Werror)
+# Warnings are errors where ZRK_WARNINGS_AS_ERRORS is on (make test, CI); a
+# user's build with a newer compiler warns instead of failing.
+add_compile_options(-Wall -Wextra $<$<BOOL:${ZRK_WARNINGS_AS_ERRORS}>:-Werror>)

@@ -6,6 +6,7 @@
 
 #include "entry_table.h"
 #include "frame/entry_points.h"
+#include "byte_compare.h"
 
 namespace base64_api {
 namespace {
@@ -32,10 +33,10 @@ TEST_F(HostEdges, WithoutGetEventInstanceNoEventButTheYields) {
   Hide("GetEventInstance");
   const std::string data = PatternBytes(25600);
   const std::string text = *Bytes("EncodeBase64ZRK", {Str(data), Int(76), Str("\r\n")});
-  EXPECT_EQ(Call("Base64ZRK.EncodeBase64", {Str(data), Int(76), Str("\r\n")}, b).bytes, text);
+  EXPECT_TRUE(zrktest::SameBytes(Call("Base64ZRK.EncodeBase64", {Str(data), Int(76), Str("\r\n")}, b).bytes, text));
   EXPECT_EQ(zrkhost::TakeEvents(), (Events{Yield(), Yield(), Yield()}));
   const std::string unbroken = *Bytes("EncodeBase64ZRK", {Str(data)});  // 34,136 characters
-  EXPECT_EQ(Call("Base64ZRK.DecodeBase64", {Str(unbroken)}, b).bytes, data);
+  EXPECT_TRUE(zrktest::SameBytes(Call("Base64ZRK.DecodeBase64", {Str(unbroken)}, b).bytes, data));
   EXPECT_EQ(zrkhost::TakeEvents(), Events(9, Yield()));  // 0, 4096, ..., 32768
   EXPECT_EQ(Call("Base64ZRK.DecodeBase64", {Str("")}, b).bytes, std::nullopt);
   EXPECT_TRUE(zrkhost::TakeEvents().empty());
@@ -46,7 +47,8 @@ TEST_F(HostEdges, WithoutREALYieldToRBEventsButNoYield) {
   SetYield(b, true);
   Hide("REALYieldToRB");
   const std::string data = PatternBytes(25600);
-  EXPECT_EQ(Call("Base64ZRK.EncodeBase64", {Str(data), Int(0), Str("")}, b).bytes, Bytes("EncodeBase64ZRK", {Str(data)}));
+  EXPECT_TRUE(zrktest::SameBytes(Call("Base64ZRK.EncodeBase64", {Str(data), Int(0), Str("")}, b).bytes,
+                                 Bytes("EncodeBase64ZRK", {Str(data)})));
   EXPECT_EQ(zrkhost::TakeEvents(),
             (Events{Start(b), Working(b, 0.0), Working(b, 0.48), Working(b, 0.96), Finished(b, false)}));
   EXPECT_EQ(zrkhost::YieldCount(), 0);

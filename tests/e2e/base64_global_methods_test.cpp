@@ -1,6 +1,7 @@
 // The four Base64 global methods end to end: host strings in, the plug-in's
 // registered routine, a host string (or nil) out.
 #include "base64_api_fixture.h"
+#include "byte_compare.h"
 
 namespace base64_api {
 namespace {
@@ -98,11 +99,11 @@ TEST_F(GlobalMethods, RoundTripsInBothForms) {
     for (std::int32_t breakposition : {0, 1, 4, 76, 77}) {
       const auto text = Bytes("EncodeBase64ZRK", {Str(data), Int(breakposition), Str("\r\n")});
       ASSERT_TRUE(text.has_value());
-      EXPECT_EQ(Bytes("DecodeBase64ZRK", {Str(*text)}), data) << n << " at " << breakposition;
+      EXPECT_TRUE(zrktest::SameBytes(Bytes("DecodeBase64ZRK", {Str(*text)}), data)) << n << " at " << breakposition;
       const auto url = Bytes("EncodeBase64URLZRK", {Str(data), Int(breakposition), Str("\r\n")});
       ASSERT_TRUE(url.has_value());
       EXPECT_EQ(url->find_first_of("+/"), std::string::npos);
-      EXPECT_EQ(Bytes("DecodeBase64URLZRK", {Str(*url)}), data) << n << " at " << breakposition;
+      EXPECT_TRUE(zrktest::SameBytes(Bytes("DecodeBase64URLZRK", {Str(*url)}), data)) << n << " at " << breakposition;
     }
   }
 }

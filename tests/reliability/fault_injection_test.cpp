@@ -11,6 +11,7 @@
 #include "frame/entry_points.h"
 #include "platform/blocks.h"
 #include "strings_service.h"
+#include "byte_compare.h"
 
 namespace base64_api {
 namespace {
@@ -113,7 +114,7 @@ class FaultInjection : public Base64Api {
     EXPECT_EQ(zrk::testing::LiveBlocks(), blocksAtStart_) << where;
     if (result.bytes.has_value()) {
       // A failure the method worked around must not change the answer.
-      EXPECT_EQ(result.bytes, clean.bytes) << where;
+      EXPECT_TRUE(zrktest::SameBytes(result.bytes, clean.bytes)) << where;
       EXPECT_TRUE(raised.empty()) << where;
       return;
     }
@@ -165,7 +166,7 @@ TEST_F(FaultInjection, EveryAllocationOfEveryMethodFails) {
       const bool fired = !BlockFailureStillArmed(k);
       zrk::testing::FailAllocationAt(0);
       if (!fired) {
-        EXPECT_EQ(result.bytes, clean.bytes) << c.label;
+        EXPECT_TRUE(zrktest::SameBytes(result.bytes, clean.bytes)) << c.label;
         zrkhost::ClearRaisedExceptions();
         break;
       }
@@ -179,7 +180,7 @@ TEST_F(FaultInjection, EveryAllocationOfEveryMethodFails) {
       const bool fired = !StringFailureStillArmed(k);
       zrkhost::FailStringAllocationAt(0);
       if (!fired) {
-        EXPECT_EQ(result.bytes, clean.bytes) << c.label;
+        EXPECT_TRUE(zrktest::SameBytes(result.bytes, clean.bytes)) << c.label;
         zrkhost::ClearRaisedExceptions();
         break;
       }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base64_api_fixture.h"
+#include "byte_compare.h"
 #include "platform/blocks.h"
 
 namespace base64_api {
@@ -21,11 +22,12 @@ TEST_F(Limits, BreakpositionsAtTheEdges) {
   ASSERT_TRUE(plain.has_value());
   for (std::int32_t breakposition : {INT32_MIN, INT32_MIN + 1, -4, -1, 0, INT32_MAX - 3, INT32_MAX - 1, INT32_MAX}) {
     const std::string at = " at " + std::to_string(breakposition);
-    EXPECT_EQ(Bytes("EncodeBase64ZRK", {Str(data), Int(breakposition), Str("\r\n")}), plain) << at;
-    EXPECT_EQ(Bytes("Base64ZRK.EncodeBase64", {Str(data), Int(breakposition), Str("\r\n")}, b), plain) << at;
+    EXPECT_TRUE(zrktest::SameBytes(Bytes("EncodeBase64ZRK", {Str(data), Int(breakposition), Str("\r\n")}), plain)) << at;
+    EXPECT_TRUE(zrktest::SameBytes(Bytes("Base64ZRK.EncodeBase64", {Str(data), Int(breakposition), Str("\r\n")}, b), plain))
+        << at;
     const std::optional<std::string> url = Bytes("EncodeBase64URLZRK", {Str(data), Int(breakposition), Str("|")});
     ASSERT_TRUE(url.has_value()) << at;
-    EXPECT_EQ(Bytes("DecodeBase64URLZRK", {Str(*url)}), data) << at;
+    EXPECT_TRUE(zrktest::SameBytes(Bytes("DecodeBase64URLZRK", {Str(*url)}), data)) << at;
   }
 }
 

@@ -14,13 +14,20 @@ namespace {
 using testing::ExactBytes;
 using testing::Text;
 
+// Every line of `text`. Each line takes at least one byte of the input, so
+// a reader that gives more lines than that (one that no longer moves on)
+// ends the loop with one failure instead of running on.
 std::vector<std::string> Lines(const std::string& text) {
   ExactBytes input(text);
   std::vector<std::string> lines;
   std::int64_t position = 0;
   uuLine line;
   while (uuReadLine(line, input.view(), position)) {
-    EXPECT_EQ(line.text[line.length], 0);
+    if (lines.size() > text.size()) {
+      ADD_FAILURE() << "more lines than bytes: the reader stays at byte " << position;
+      break;
+    }
+    EXPECT_EQ(line.text[line.length], 0) << "line " << lines.size() << " is not followed by a zero byte";
     lines.emplace_back(reinterpret_cast<const char*>(line.text), static_cast<std::size_t>(line.length));
   }
   EXPECT_EQ(position, static_cast<std::int64_t>(text.size()));

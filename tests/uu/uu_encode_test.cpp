@@ -64,15 +64,18 @@ TEST(UuEncodeText, LinesCarry45BytesAndNeverCR) {
     EXPECT_EQ(text.find('\r'), std::string::npos);
     std::size_t start = text.find('\n') + 1;  // after the header
     int carried = 0;
+    // Every line ends in LF; the walk stops at the first one that does not.
     for (;;) {
       const std::size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos) << "count " << count << ": no LF after byte " << start;
       const std::string line = text.substr(start, end - start);
       start = end + 1;
       if (line == "`") break;
+      ASSERT_FALSE(line.empty()) << "count " << count << ": an empty body line";
       const int n = line[0] - 0x20;
-      EXPECT_EQ(line.size(), 1 + 4 * static_cast<std::size_t>((n + 2) / 3)) << count;
+      ASSERT_EQ(line.size(), 1 + 4 * static_cast<std::size_t>((n + 2) / 3)) << count;
       if (carried + n < count) {
-        EXPECT_EQ(n, 45) << "only the last line may be short, count " << count;
+        ASSERT_EQ(n, 45) << "only the last line may be short, count " << count;
       }
       carried += n;
     }

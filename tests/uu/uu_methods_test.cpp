@@ -18,6 +18,7 @@
 #include "platform/blocks.h"
 #include "services.h"
 #include "strings_service.h"
+#include "byte_compare.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(UuMethods, RoundTripThroughBothMethods) {
   const std::optional<std::string> text = Encode(Str(bytes, kUnknown), Str("data.bin"), 0640);
   ASSERT_TRUE(text.has_value());
   const Decoded got = Decode(Str(*text, kASCII));
-  EXPECT_EQ(got.data, bytes);
+  EXPECT_TRUE(zrktest::SameBytes(got.data, bytes));
   EXPECT_EQ(got.name, "data.bin");
   EXPECT_EQ(got.mode, 0640);
 }

@@ -7,7 +7,10 @@
 // with fresh globals in the same process (start-up tests need this). The
 // copies stay loaded for the rest of the process, as a host keeps every
 // plug-in it loaded; the copy's file is removed as soon as the system
-// allows (POSIX: right after loading; Windows: at process exit).
+// allows (POSIX: right after loading; Windows: at process exit). Windows
+// copies carry the process id in their names, so processes running at once
+// never share one, and a process removes what an earlier process of its id
+// left behind.
 #pragma once
 #include <string>
 

@@ -44,6 +44,8 @@ bool Open(const std::string& path, LoadedPlugin& plugin, std::string& error) {
 struct FreshCopies {
   std::mutex mutex;
   std::vector<std::pair<HMODULE, std::string>> loaded;
+  unsigned next = 0;            // number of this process's next copy
+  bool swept = false;           // leftovers of an earlier process removed
 
   ~FreshCopies() {
     for (auto& [module, file] : loaded) {
@@ -58,21 +60,50 @@ FreshCopies& Copies() {
   return copies;
 }
 
-bool UniqueCopyName(std::string& name) {
+// Copies are named "zrk-<process id>-<n>.dll" in the temporary folder. A
+// process id belongs to one live process at a time, so no other running
+// process makes or removes these names; a file with this process's id is
+// the leftover of an earlier process that did not end normally, and goes.
+std::string CopyPrefix() {
   char directory[MAX_PATH];
-  char file[MAX_PATH];
   const DWORD length = ::GetTempPathA(MAX_PATH, directory);
-  if (length == 0 || length >= MAX_PATH) return false;
-  // Creates the empty file, so the name stays ours; ".dll" keeps the
-  // loader from adding an extension of its own.
-  if (::GetTempFileNameA(directory, "zrk", 0, file) == 0) return false;
-  const std::string reserved = file;
-  name = reserved + ".dll";
-  if (!::MoveFileExA(reserved.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    ::DeleteFileA(reserved.c_str());
+  if (length == 0 || length >= MAX_PATH) return "";
+  return std::string(directory) + "zrk-" + std::to_string(::GetCurrentProcessId()) + "-";
+}
+
+void RemoveLeftovers(const std::string& prefix) {
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA((prefix + "*.dll").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const std::string directory = prefix.substr(0, prefix.find_last_of('\\') + 1);
+  do {
+    ::DeleteFileA((directory + found.cFileName).c_str());
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+}
+
+// Copies `source` to a name no other copy has; never replaces a file.
+bool CopyToNewName(const std::string& source, FreshCopies& copies, std::string& copy, std::string& error) {
+  const std::string prefix = CopyPrefix();
+  if (prefix.empty()) {
+    error = "cannot copy " + source + ": no temporary folder";
     return false;
   }
-  return true;
+  if (!copies.swept) {
+    RemoveLeftovers(prefix);
+    copies.swept = true;
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    copy = prefix + std::to_string(copies.next++) + ".dll";
+    if (::CopyFileA(source.c_str(), copy.c_str(), TRUE)) return true;
+    const DWORD why = ::GetLastError();
+    if (why != ERROR_FILE_EXISTS && why != ERROR_ALREADY_EXISTS) {
+      error = "cannot copy " + source + " to " + copy + ": error " + std::to_string(why);
+      return false;
+    }
+  }
+  error = "cannot copy " + source + ": every name of " + prefix + "*.dll is taken";
+  return false;
 }
 
 }  // namespace
@@ -82,19 +113,15 @@ bool LoadPlugin(const std::string& path, LoadedPlugin& plugin, std::string& erro
 }
 
 bool LoadFreshPluginCopy(const std::string& path, LoadedPlugin& plugin, std::string& error) {
-  const std::string source = WindowsPath(path);
+  FreshCopies& copies = Copies();
+  std::lock_guard<std::mutex> lock(copies.mutex);
   std::string copy;
-  if (!UniqueCopyName(copy) || !::CopyFileA(source.c_str(), copy.c_str(), FALSE)) {
-    if (!copy.empty()) ::DeleteFileA(copy.c_str());
-    error = "cannot copy " + source;
-    return false;
-  }
+  if (!CopyToNewName(WindowsPath(path), copies, copy, error)) return false;
   if (!Open(copy, plugin, error)) {
     ::DeleteFileA(copy.c_str());
     return false;
   }
-  std::lock_guard<std::mutex> lock(Copies().mutex);
-  Copies().loaded.emplace_back(static_cast<HMODULE>(plugin.handle), copy);
+  copies.loaded.emplace_back(static_cast<HMODULE>(plugin.handle), copy);
   return true;
 }
 

@@ -5,12 +5,9 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-# Third-party code keeps its own warnings out of our -Werror.
-set(_zrk_saved_options ${CMAKE_CXX_FLAGS})
+# Built with its own options: our warnings come from zrk_warnings, which
+# only our targets link.
 add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-foreach(t gtest gtest_main)
-  target_compile_options(${t} PRIVATE -Wno-error)
-endforeach()
 
 # zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...])
 # One CTest entry per test program: under wine each process costs a start-up,

@@ -4,7 +4,10 @@
 #   cmake -DNM=... -DOBJDUMP=... -DOBJECTS="a.o;b.o" -P kernel_linkage_check.cmake
 # ELF shows these symbols to nm as W, V or u (w, v: weak references); PE
 # keeps them in COMDAT sections, which objdump flags LINK_ONCE. The PIC
-# thunks of 32-bit ELF code are COMDAT too but hold no CPU-specific code.
+# thunks of 32-bit ELF code are COMDAT too but hold no CPU-specific code,
+# and neither does DW.ref.__gxx_personality_v0, the data word that points
+# the unwinder at the C++ personality routine (the sanitized build at -O1
+# gives the kernels' stack cleanups one).
 set(found "")
 set(checked 0)
 foreach(object IN LISTS OBJECTS)
@@ -18,7 +21,9 @@ foreach(object IN LISTS OBJECTS)
   endif()
   string(REGEX MATCHALL "[^\n]*[ \t][WwVvu][ \t][^\n]*" weak "${symbols}")
   foreach(line IN LISTS weak)
-    string(APPEND found "  ${object}: ${line}\n")
+    if(NOT line MATCHES " DW\\.ref\\.__gxx_personality_v0$")
+      string(APPEND found "  ${object}: ${line}\n")
+    endif()
   endforeach()
   execute_process(COMMAND ${OBJDUMP} -h ${object} OUTPUT_VARIABLE sections RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -29,7 +34,8 @@ foreach(object IN LISTS OBJECTS)
   foreach(entry IN LISTS linkOnce)
     string(REGEX MATCH "^[0-9]+ ([^ \n]+)" _ "${entry}")
     set(section "${CMAKE_MATCH_1}")
-    if(NOT section STREQUAL ".group" AND NOT section MATCHES "__x86\\.get_pc_thunk")
+    if(NOT section STREQUAL ".group" AND NOT section MATCHES "__x86\\.get_pc_thunk"
+       AND NOT section MATCHES "DW\\.ref\\.__gxx_personality_v0")
       string(APPEND found "  ${object}: COMDAT section ${section}\n")
     endif()
   endforeach()

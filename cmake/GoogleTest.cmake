@@ -9,13 +9,19 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 # only our targets link.
 add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...])
+# zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...] [BUILT_PLUGIN])
 # One CTest entry per test program: under wine each process costs a start-up,
-# so the cases of a program run in one go.
+# so the cases of a program run in one go. Every program has the main of
+# tests/support (bounded failure output). BUILT_PLUGIN: the program loads
+# the built library, whose path it gets as ZRK_PLUGIN_PATH.
 function(zrk_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "BUILT_PLUGIN" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zrk_test_support)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zrk_test_main)
+  if(T_BUILT_PLUGIN)
+    target_compile_definitions(${T_NAME} PRIVATE ZRK_PLUGIN_PATH="$<TARGET_FILE:ZRKBase64>")
+    add_dependencies(${T_NAME} ZRKBase64)
+  endif()
   if(WIN32)
     target_link_options(${T_NAME} PRIVATE -static)
   endif()

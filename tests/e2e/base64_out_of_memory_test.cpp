@@ -1,59 +1,62 @@
-// Each Base64 method when a working block cannot be had: the encoders and
+// Each method when a working block cannot be had: the encoders and
 // DecodeBase64ZRK give nil quietly, DecodeBase64URLZRK raises
-// OutOfMemoryException, the class gives nil without events. No block is
+// OutOfMemoryException "Failed to allocate temporary buffer" (for its work
+// block and for its output block), the uu methods raise it with "Failed to
+// allocate memory...", the class gives nil without events. No block is
 // left behind on any path.
 #include "base64_api_fixture.h"
-
 #include "platform/blocks.h"
+#include "plugin_methods.h"
 
 namespace base64_api {
 namespace {
 
 using OutOfMemory = Base64Api;
+using zrktest::Failure;
 
 struct Case {
-  const char* method;
-  std::vector<CallValue> arguments;
+  const zrktest::PluginMethod* method;
   int failAt;  // the allocation of the call that fails (1 = the first)
-  bool raises;
 };
 
 TEST_F(OutOfMemory, EachMethodsDocumentedFailure) {
   HostInstance b = NewBase64();
   // Registration keeps its blocks for good; count from here.
   const std::int64_t liveAtStart = zrk::testing::LiveBlocks();
-  const std::string data = "any bytes at all";
-  const std::string text = "QUJD-_8=";
-  const Case cases[] = {
-      {"EncodeBase64ZRK", {Str(data), Int(76), Str("\r\n")}, 1, false},
-      {"EncodeBase64URLZRK", {Str(data), Int(76), Str("\r\n")}, 1, false},
-      {"DecodeBase64ZRK", {Str(text)}, 1, false},
-      {"DecodeBase64URLZRK", {Str(text)}, 1, true},  // the work block
-      {"DecodeBase64URLZRK", {Str(text)}, 2, true},  // the output block
-      {"Base64ZRK.EncodeBase64", {Str(data), Int(76), Str("\r\n")}, 1, false},
-      {"Base64ZRK.DecodeBase64", {Str(text)}, 1, false},
-  };
+  std::vector<Case> cases;
+  for (const zrktest::PluginMethod& m : zrktest::PluginMethods()) {
+    cases.push_back({&m, 1});
+    // DecodeBase64URLZRK takes a work block, then the output block.
+    if (m.onBlockFailure == Failure::kTemporaryBuffer) cases.push_back({&m, 2});
+  }
   for (const Case& c : cases) {
+    const char* method = c.method->method;
     zrkhost::TakeEvents();
     zrkhost::ClearRaisedExceptions();
     zrk::testing::FailAllocationAt(c.failAt);
-    const CallResult result = Call(c.method, c.arguments, b);
+    const CallResult result = Call(method, c.method->arguments, b);
     zrk::testing::FailAllocationAt(0);
-    EXPECT_EQ(result.bytes, std::nullopt) << c.method << " failing allocation " << c.failAt;
-    EXPECT_EQ(zrk::testing::LiveBlocks(), liveAtStart) << c.method;
-    EXPECT_TRUE(zrkhost::TakeEvents().empty()) << c.method << ": no event without a block";
+    EXPECT_EQ(result.bytes, std::nullopt) << method << " failing allocation " << c.failAt;
+    EXPECT_EQ(zrk::testing::LiveBlocks(), liveAtStart) << method;
+    EXPECT_TRUE(zrkhost::TakeEvents().empty()) << method << ": no event without a block";
     const std::vector<zrkhost::RaisedException> raised = zrkhost::RaisedExceptions();
-    if (!c.raises) {
-      EXPECT_TRUE(raised.empty()) << c.method;
+    if (c.method->onBlockFailure == Failure::kNilQuietly) {
+      EXPECT_TRUE(raised.empty()) << method;
       continue;
     }
-    ASSERT_EQ(raised.size(), 1u) << c.method;
-    EXPECT_EQ(raised[0].className, "OutOfMemoryException");
-    EXPECT_EQ(raised[0].message, "Failed to allocate temporary buffer");
+    ASSERT_EQ(raised.size(), 1u) << method;
+    EXPECT_EQ(raised[0].className, "OutOfMemoryException") << method;
+    if (c.method->onBlockFailure == Failure::kTemporaryBuffer) {
+      EXPECT_EQ(raised[0].message, "Failed to allocate temporary buffer");
+    } else {
+      EXPECT_EQ(raised[0].message.rfind("Failed to allocate memory", 0), 0u) << method << ": " << raised[0].message;
+    }
   }
   // And with memory to spare, every one of them works again.
   zrkhost::ClearRaisedExceptions();
-  for (const Case& c : cases) EXPECT_TRUE(Call(c.method, c.arguments, b).bytes.has_value()) << c.method;
+  for (const Case& c : cases) {
+    EXPECT_TRUE(Call(c.method->method, c.method->arguments, b).bytes.has_value()) << c.method->method;
+  }
   EXPECT_EQ(zrk::testing::LiveBlocks(), liveAtStart);
 }
 

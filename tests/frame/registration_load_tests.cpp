@@ -9,6 +9,7 @@
 #include "debug_capture.h"
 #include "host_settings.h"
 #include "loader.h"
+#include "plugin_declarations.h"
 #include "registry.h"
 #include "services.h"
 
@@ -18,15 +19,6 @@ struct HostCase {
   double version;
   int level;
   bool module;
-};
-
-const char* const kDeclarations[] = {
-    "uuEncodeZRK(data as string, name as string, mode as integer = &o755) as string",
-    "uuDecodeZRK(data as string, byref name as string, byref mode as Integer) as string",
-    "EncodeBase64ZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-    "DecodeBase64ZRK(s as string) as string",
-    "EncodeBase64URLZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-    "DecodeBase64URLZRK(s as string) as string",
 };
 
 // What plugin-host info lists for a host of this kind.
@@ -41,11 +33,11 @@ std::string ExpectedRegistrations(const HostCase& host) {
       << "  event Finished(wascanceled as boolean) id 3\n";
   if (host.module) {
     out << "module Base64GlobalsZRK version " << host.level << " flags 0x4\n";
-    for (const char* declaration : kDeclarations) out << "  method " << declaration << " flags 0x14\n";
+    for (const char* declaration : zrktest::kGlobalMethodDeclarations) out << "  method " << declaration << " flags 0x14\n";
     out << "  property Debugging as Boolean flags 0x26 getter routine setter routine\n"
         << "    attribute Hidden = \"\"\n";
   } else {
-    for (const char* declaration : kDeclarations) out << "method " << declaration << " flags 0x4\n";
+    for (const char* declaration : zrktest::kGlobalMethodDeclarations) out << "method " << declaration << " flags 0x4\n";
   }
   return out.str();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "frame/log.h"
 #include "frame/registration.h"
 #include "host_fixture.h"
+#include "plugin_declarations.h"
 #include "platform/blocks.h"
 #include "plugin/plugin_tables.h"
 #include "registry.h"
@@ -227,14 +229,8 @@ TEST_F(RegistrationTest, EachHostGetsTheClassAndTheGlobalMethodsItUnderstands) {
 }
 
 TEST_F(RegistrationTest, GlobalMethodDeclarationsAreExact) {
-  const char* const expected[] = {
-      "uuEncodeZRK(data as string, name as string, mode as integer = &o755) as string",
-      "uuDecodeZRK(data as string, byref name as string, byref mode as Integer) as string",
-      "EncodeBase64ZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-      "DecodeBase64ZRK(s as string) as string",
-      "EncodeBase64URLZRK(s as string, breakposition as integer = 0, breakstring as string = \"\") as string",
-      "DecodeBase64URLZRK(s as string) as string",
-  };
+  const auto& expected = zrktest::kGlobalMethodDeclarations;
+  ASSERT_EQ(std::size(expected), static_cast<std::size_t>(kGlobalMethodCount));
   for (int i = 0; i < kGlobalMethodCount; ++i) {
     EXPECT_STREQ(gGlobalMethods[i].declaration, expected[i]);
     EXPECT_EQ(gGlobalMethods[i].attributeCount, 0);

@@ -7,6 +7,7 @@
 
 #include "base64/base64_methods.h"
 #include "base64_api_fixture.h"
+#include "plugin_methods.h"
 #include "entry_table.h"
 #include "frame/entry_points.h"
 #include "platform/blocks.h"
@@ -17,26 +18,7 @@ namespace base64_api {
 namespace {
 
 using BadHostInput = Base64Api;
-
-// Every method once with ordinary arguments, the way the host calls it.
-struct MethodCall {
-  const char* method;
-  std::vector<CallValue> arguments;
-};
-
-std::vector<MethodCall> OrdinaryCalls() {
-  const std::string data = PatternBytes(9000, 5);  // two progress steps of the class
-  return {
-      {"EncodeBase64ZRK", {Str(data), Int(76), Str("\r\n")}},
-      {"EncodeBase64URLZRK", {Str(data), Int(76), Str("\r\n")}},
-      {"DecodeBase64ZRK", {Str("QUJD\r\nRA==")}},
-      {"DecodeBase64URLZRK", {Str("-_8")}},
-      {"Base64ZRK.EncodeBase64", {Str(data), Int(76), Str("\r\n")}},
-      {"Base64ZRK.DecodeBase64", {Str("QUJD\r\nRA==")}},
-      {"uuEncodeZRK", {Str(data), Str("caf\xE9 name"), Int(0644)}},
-      {"uuDecodeZRK", {Str("begin 644 cat.txt\n#0V%T\n`\nend\n"), Str("old"), Int(5)}},
-  };
-}
+using zrktest::PluginMethod;
 
 TEST_F(BadHostInput, NilWhereverAStringMayBeNil) {
   HostInstance b = NewBase64();
@@ -126,12 +108,13 @@ TEST_F(BadHostInput, EachMissingEntryPoint) {
   };
   HostInstance b = NewBase64();
   SetYield(b, true);
-  const std::vector<MethodCall> calls = OrdinaryCalls();
+  // Every method once with ordinary arguments, the way the host calls it.
+  const std::vector<PluginMethod>& calls = zrktest::PluginMethods();
   int made = 0;
   for (const char* name : names) {
     zrkhost::SetMissing(name, true);
     zrk::ClearEntryPointCache();
-    for (const MethodCall& c : calls) {
+    for (const PluginMethod& c : calls) {
       CallResult result;
       std::string error;
       EXPECT_TRUE(zrkhost::CallMethod(c.method, b, c.arguments, result, error)) << name << ": " << error;
@@ -148,7 +131,7 @@ TEST_F(BadHostInput, EachMissingEntryPoint) {
     // entry point from a clean host, which frees what was left.
     zrkhost::Ledger::Reset();
     zrkhost::TakeEvents();
-    for (const MethodCall& c : calls) EXPECT_TRUE(Call(c.method, c.arguments, b).bytes.has_value()) << name;
+    for (const PluginMethod& c : calls) EXPECT_TRUE(Call(c.method, c.arguments, b).bytes.has_value()) << name;
   }
   std::printf("missing entry points: %zu names, %d calls\n", sizeof names / sizeof names[0], made);
 }

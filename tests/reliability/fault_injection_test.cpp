@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base64_api_fixture.h"
+#include "plugin_methods.h"
 #include "frame/entry_points.h"
 #include "platform/blocks.h"
 #include "strings_service.h"
@@ -16,20 +17,25 @@
 namespace base64_api {
 namespace {
 
-// How a method reports a failure it cannot work around.
-enum class Failure {
-  kNilQuietly,        // nil, no exception
-  kTemporaryBuffer,   // nil and OutOfMemoryException "Failed to allocate temporary buffer"
-  kAllocateMemory,    // nil and OutOfMemoryException "Failed to allocate memory..."
-  kUuHostString,      // nil, quietly or with the guard's exception (the name text lost)
-};
+using zrktest::Failure;
+using Case = zrktest::PluginMethod;
 
-struct Case {
-  const char* label;
-  const char* method;
-  std::vector<CallValue> arguments;
-  Failure onBlockFailure;
-};
+// What a call with a failure injected must end in: a method's documented
+// failure, or for the uu methods the loss of a host string on the way,
+// which ends in nil, quietly or with the guard's exception.
+enum class Outcome { kNilQuietly, kTemporaryBuffer, kAllocateMemory, kUuHostString };
+
+Outcome OnBlockFailure(Failure failure) {
+  switch (failure) {
+    case Failure::kTemporaryBuffer:
+      return Outcome::kTemporaryBuffer;
+    case Failure::kAllocateMemory:
+      return Outcome::kAllocateMemory;
+    case Failure::kNilQuietly:
+      break;
+  }
+  return Outcome::kNilQuietly;
+}
 
 // The seams count down and leave no trace of whether they fired. What is
 // left of a countdown shows in allocations made after the call: the one
@@ -62,23 +68,13 @@ CallValue Encoded(const std::string& bytes, std::uint32_t encoding) {
   return value;
 }
 
+// Every method of the plug-in, and uuencode once more with a UTF-16 name.
 std::vector<Case> Cases() {
-  const std::string data = PatternBytes(5000, 7);  // past the class's first progress step
-  const std::string text = "QUJD-_8=\r\nTWFu" + std::string(40, 'A');
-  const std::string uuText = "x\r\nbegin 644 caf\xC3\xA9.txt\r\n#0V%T\r\n`\r\nend\r\n";
-  return {
-      {"encode", "EncodeBase64ZRK", {Str(data), Int(76), Str("\r\n")}, Failure::kNilQuietly},
-      {"encode URL", "EncodeBase64URLZRK", {Str(data), Int(76), Str("\r\n")}, Failure::kNilQuietly},
-      {"decode", "DecodeBase64ZRK", {Str(text)}, Failure::kNilQuietly},
-      {"decode URL", "DecodeBase64URLZRK", {Str(text)}, Failure::kTemporaryBuffer},
-      {"class encode", "Base64ZRK.EncodeBase64", {Str(data), Int(76), Str("\r\n")}, Failure::kNilQuietly},
-      {"class decode", "Base64ZRK.DecodeBase64", {Str(text)}, Failure::kNilQuietly},
-      {"uuencode", "uuEncodeZRK", {Str(data), Str("caf\xE9.txt"), Int(0644)}, Failure::kAllocateMemory},
-      {"uuencode, UTF-16 name", "uuEncodeZRK",
-       {Str("abc"), Encoded(std::string("n\0a\0m\0\xE9\0", 8), 0x00000100), Int(-1)},
-       Failure::kAllocateMemory},
-      {"uudecode", "uuDecodeZRK", {Str(uuText), Str("old"), Int(5)}, Failure::kAllocateMemory},
-  };
+  std::vector<Case> cases = zrktest::PluginMethods();
+  cases.push_back({"uuencode, UTF-16 name", "uuEncodeZRK",
+                   {Str("abc"), Encoded(std::string("n\0a\0m\0\xE9\0", 8), 0x00000100), Int(-1)},
+                   Failure::kAllocateMemory});
+  return cases;
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ class FaultInjection : public Base64Api {
   }
 
   // The checks after one call with a failure injected into it.
-  void ExpectFailureHandled(const Case& c, const CallResult& result, const CallResult& clean, Failure failure,
+  void ExpectFailureHandled(const Case& c, const CallResult& result, const CallResult& clean, Outcome outcome,
                             const std::string& where) {
     const std::vector<zrkhost::RaisedException> raised = zrkhost::RaisedExceptions();
     zrkhost::ClearRaisedExceptions();
@@ -118,21 +114,21 @@ class FaultInjection : public Base64Api {
       EXPECT_TRUE(raised.empty()) << where;
       return;
     }
-    switch (failure) {
-      case Failure::kNilQuietly:
+    switch (outcome) {
+      case Outcome::kNilQuietly:
         EXPECT_TRUE(raised.empty()) << where << ": " << (raised.empty() ? "" : raised[0].className);
         break;
-      case Failure::kTemporaryBuffer:
+      case Outcome::kTemporaryBuffer:
         ASSERT_EQ(raised.size(), 1u) << where;
         EXPECT_EQ(raised[0].className, "OutOfMemoryException") << where;
         EXPECT_EQ(raised[0].message, "Failed to allocate temporary buffer") << where;
         break;
-      case Failure::kAllocateMemory:
+      case Outcome::kAllocateMemory:
         ASSERT_EQ(raised.size(), 1u) << where;
         EXPECT_EQ(raised[0].className, "OutOfMemoryException") << where;
         EXPECT_EQ(raised[0].message.rfind("Failed to allocate memory", 0), 0u) << where << ": " << raised[0].message;
         break;
-      case Failure::kUuHostString:
+      case Outcome::kUuHostString:
         ASSERT_LE(raised.size(), 1u) << where;
         if (!raised.empty()) {
           const bool named = (raised[0].className == "OutOfMemoryException" &&
@@ -171,7 +167,7 @@ TEST_F(FaultInjection, EveryAllocationOfEveryMethodFails) {
         break;
       }
       ++blockPoints;
-      ExpectFailureHandled(c, result, clean, c.onBlockFailure, std::string(c.label) + ", block " + std::to_string(k));
+      ExpectFailureHandled(c, result, clean, OnBlockFailure(c.onBlockFailure), std::string(c.label) + ", block " + std::to_string(k));
     }
     for (int k = 1;; ++k) {
       ASSERT_LT(k, 100) << c.label << ": the walk does not end";
@@ -188,7 +184,7 @@ TEST_F(FaultInjection, EveryAllocationOfEveryMethodFails) {
       // A host string the host cannot build is a nil result, quietly; the
       // uu methods raise when the name text is lost on the way.
       ExpectFailureHandled(c, result, clean,
-                           c.onBlockFailure == Failure::kAllocateMemory ? Failure::kUuHostString : Failure::kNilQuietly,
+                           c.onBlockFailure == Failure::kAllocateMemory ? Outcome::kUuHostString : Outcome::kNilQuietly,
                            std::string(c.label) + ", host string " + std::to_string(k));
     }
   }

@@ -1,7 +1,8 @@
 // Calls of the Base64 API through the records the plug-in registered, the
 // way the host makes them, with the reference ledger checked after each.
-// Each test program says how it gets the plug-in: the built library
-// through the host's loader, or the plug-in objects linked in.
+// Each test program says how it gets the plug-in by the library it links:
+// zrk_test_built_plugin (the built library through the host's loader) or
+// zrk_test_linked_plugin (the plug-in objects linked in).
 #pragma once
 #include <gtest/gtest.h>
 

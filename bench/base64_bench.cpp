@@ -24,16 +24,20 @@ using zrk::base64::Kernels;
 
 constexpr std::int32_t kLine = 76;
 const unsigned char kCrLf[] = {'\r', '\n'};
+// The other line form the kernels have a fast path for: 64 characters + LF.
+constexpr std::int32_t kLine64 = 64;
+const unsigned char kLf[] = {'\n'};
 
 struct Inputs {
   Bytes binary;
-  Bytes clean;  // no breaks
-  Bytes lines;  // 76 characters + CR LF
+  Bytes clean;    // no breaks
+  Bytes lines;    // 76 characters + CR LF
+  Bytes lines64;  // 64 characters + LF
 };
 
 const Inputs& InputsOf(std::size_t size) {
-  static Inputs small, large;
-  Inputs& in = size <= (1u << 20) ? small : large;
+  static Inputs tiny, small, large;
+  Inputs& in = size <= (16u << 10) ? tiny : size <= (1u << 20) ? small : large;
   if (in.binary.size() != size) {
     std::mt19937 random(42);
     in.binary.resize(size);
@@ -43,6 +47,8 @@ const Inputs& InputsOf(std::size_t size) {
     Base64EncodeBuffer(in.binary.data(), in.clean.data(), n, 0, nullptr, 0);
     in.lines.resize(static_cast<std::size_t>(Base64EncodedLength(n, kLine, 2)));
     Base64EncodeBuffer(in.binary.data(), in.lines.data(), n, kLine, kCrLf, 2);
+    in.lines64.resize(static_cast<std::size_t>(Base64EncodedLength(n, kLine64, 1)));
+    Base64EncodeBuffer(in.binary.data(), in.lines64.data(), n, kLine64, kLf, 1);
   }
   return in;
 }
@@ -55,23 +61,27 @@ void Count(benchmark::State& state, std::size_t binaryBytes) {
 void EncodeWith(benchmark::State& state, const Kernels* kernels, std::int32_t breakposition) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
   const auto n = static_cast<std::int32_t>(in.binary.size());
-  const std::int32_t L = breakposition > 0 ? 2 : 0;
+  const unsigned char* const breakBytes = breakposition == kLine64 ? kLf : kCrLf;
+  const std::int32_t L = breakposition == 0 ? 0 : breakposition == kLine64 ? 1 : 2;
   Bytes out(static_cast<std::size_t>(Base64EncodedLength(n, breakposition, L)));
   for (auto _ : state) {
     const auto r = kernels != nullptr
                        ? zrk::base64::EncodeRun(*kernels, in.binary.data(), out.data(), n,
-                                                breakposition, kCrLf, L, {})
+                                                breakposition, breakBytes, L, {})
                        : Base64EncodeWithCheckpoints(in.binary.data(), out.data(), n,
-                                                     breakposition, kCrLf, L, {});
+                                                     breakposition, breakBytes, L, {});
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
   Count(state, in.binary.size());
 }
 
-void DecodeWith(benchmark::State& state, const Kernels* kernels, bool lines) {
+// The text of `Inputs` to decode.
+using TextOf = const Bytes Inputs::*;
+
+void DecodeWith(benchmark::State& state, const Kernels* kernels, TextOf which) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
-  const Bytes& text = lines ? in.lines : in.clean;
+  const Bytes& text = in.*which;
   const auto n = static_cast<std::int32_t>(text.size());
   Bytes out(text.size() + 20);
   for (auto _ : state) {
@@ -180,10 +190,12 @@ void Memcpy(benchmark::State& state) {
   Count(state, in.binary.size());
 }
 
-// Every case at 1 MiB (in cache) and 64 MiB (memory-bound).
+// Every case at 16 KiB (in the first-level cache), 1 MiB (in cache) and
+// 64 MiB (memory-bound).
 template <typename Fn>
 void Add(const std::string& name, Fn fn) {
   benchmark::RegisterBenchmark(name.c_str(), fn)
+      ->Arg(16 << 10)
       ->Arg(1 << 20)
       ->Arg(64 << 20)
       ->Unit(benchmark::kMicrosecond)
@@ -201,10 +213,14 @@ void RegisterAll() {
                                  [table](benchmark::State& s) { EncodeWith(s, table, 0); });
     Add("encode/lines/" + name,
                                  [table](benchmark::State& s) { EncodeWith(s, table, kLine); });
+    Add("encode/lines64/" + name,
+                                 [table](benchmark::State& s) { EncodeWith(s, table, kLine64); });
     Add("decode/plain/" + name,
-                                 [table](benchmark::State& s) { DecodeWith(s, table, false); });
+                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::clean); });
     Add("decode/lines/" + name,
-                                 [table](benchmark::State& s) { DecodeWith(s, table, true); });
+                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::lines); });
+    Add("decode/lines64/" + name,
+                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::lines64); });
   }
   Add("encode/url/dispatched", EncodeURL);
   Add("decode/url/dispatched", DecodeURL);

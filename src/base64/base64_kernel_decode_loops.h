@@ -28,7 +28,11 @@ constexpr std::int32_t kDecodedPerBlock = Block::kBytes / 4 * 3;
 
 // Blocks of kBytes alphabet characters from cursor.scan on, with the
 // positions in registers (byte stores may alias the cursor, so the compiler
-// would otherwise keep it in memory across every block).
+// would otherwise keep it in memory across every block). Each block's bytes
+// are stored exactly: one full-width store whose extra bytes the next
+// block's store overwrites measured no faster (AVX2, clean text: 18.3 and
+// 18.3 GB/s), nor did two blocks a round (18.3 and 15.9), and the exact
+// store never writes past the counted output.
 template <class Block>
 inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst,
                         DecodeCursor128& cursor) {

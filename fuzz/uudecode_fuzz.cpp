@@ -1,11 +1,14 @@
 // libFuzzer target for the uudecode reader: any bytes in, no crash, no read
-// past the input, the name and the data within their bounds, and a decoded
-// block that encodes and decodes again to the same bytes, name and mode.
+// past the input, the name and the data within their bounds, every kernel
+// table decoding (and encoding again) exactly as the scalar line code, and
+// a decoded block that encodes and decodes again to the same bytes, name
+// and mode.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "uu/uu_decode.h"
+#include "uu/uu_dispatch.h"
 #include "uu/uu_encode.h"
 
 namespace {
@@ -30,7 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   ByteBuffer data;
   ByteBuffer name;
   std::int32_t mode = 0;
-  const bool complete = zrk::uu::uuDecodeBody(input, data, name, mode);
+  const bool complete = zrk::uu::uuDecodeBodyWith(zrk::uu::kScalarUuKernels, input, data, name, mode);
+
+  // Every table this CPU runs, with the data buffer reserved as the method
+  // reserves it, gives the scalar code's result to the byte.
+  const zrk::uu::uuKernelList tables = zrk::uu::uuSupportedKernels();
+  for (int k = 0; k < tables.count; ++k) {
+    ByteBuffer kernelData, kernelName;
+    kernelData.Reserve(input.length * 2);
+    std::int32_t kernelMode = 0;
+    Require(zrk::uu::uuDecodeBodyWith(*tables.tables[k], input, kernelData, kernelName, kernelMode) == complete);
+    Require(Equal(kernelData, data) && Equal(kernelName, name) && kernelMode == mode);
+    ByteBuffer scalarBody, kernelBody;
+    zrk::uu::uuEncodeBodyWith(zrk::uu::kScalarUuKernels, ByteView{data.data(), data.size()}, scalarBody);
+    zrk::uu::uuEncodeBodyWith(*tables.tables[k], ByteView{data.data(), data.size()}, kernelBody);
+    Require(Equal(kernelBody, scalarBody));
+  }
 
   // A name is one word of a 511-byte header line after "begin " and a digit.
   Require(name.size() <= 504);

@@ -50,4 +50,8 @@ void ByteBuffer::Append(const void* bytes, std::int64_t count) {
   }
 }
 
+void ByteBuffer::Drop(std::int64_t count) {
+  if (count > 0 && count <= size_) size_ -= count;
+}
+
 }  // namespace zrk::uu

@@ -24,6 +24,10 @@ class ByteBuffer {
   // the caller to fill; they are zero until written. Throws as Reserve.
   unsigned char* Extend(std::int64_t count);
   void Append(const void* bytes, std::int64_t count);
+  // Gives back the last `count` bytes of the contents (0..size()): bytes
+  // the caller extended by but did not write, so they are zero again for
+  // the next Extend.
+  void Drop(std::int64_t count);
 
   const unsigned char* data() const { return bytes_; }
   std::int64_t size() const { return size_; }

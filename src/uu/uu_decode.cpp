@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "uu/uu_dispatch.h"
+
 namespace zrk::uu {
 namespace {
 
@@ -80,6 +82,21 @@ bool IsHeader(const uuLine& line) {
          std::memcmp(line.text, kBegin, kBeginLength) == 0;
 }
 
+// Hands the full lines from `position` on to the kernel, into the room the
+// data buffer already has (it never grows for lines the kernel may not
+// take), and moves `position` past the lines taken.
+void DecodeFullLines(const uuKernels& kernels, ByteView input, std::int64_t& position, ByteBuffer& data) {
+  if (kernels.decodeLines == nullptr) return;
+  const std::int64_t rest = input.length - position;
+  const std::int64_t room = (data.capacity() - data.size()) / kLineBytes;
+  const std::int64_t maxLines = rest / kFullLineLength < room ? rest / kFullLineLength : room;
+  if (maxLines == 0) return;
+  unsigned char* out = data.Extend(maxLines * kLineBytes);
+  const DecodedLines done = kernels.decodeLines(input.data + position, rest, maxLines, out);
+  data.Drop(maxLines * kLineBytes - done.written);
+  position += done.read;
+}
+
 }  // namespace
 
 bool uuReadLine(uuLine& line, ByteView input, std::int64_t& position) {
@@ -126,6 +143,11 @@ uuHeader uuReadHeader(const uuLine& line) {
 }
 
 bool uuDecodeBody(ByteView input, ByteBuffer& data, ByteBuffer& name, std::int32_t& mode) {
+  return uuDecodeBodyWith(uuActiveKernels(), input, data, name, mode);
+}
+
+bool uuDecodeBodyWith(const uuKernels& kernels, ByteView input, ByteBuffer& data, ByteBuffer& name,
+                      std::int32_t& mode) {
   std::int64_t position = 0;
   uuLine line;
   do {
@@ -140,7 +162,9 @@ bool uuDecodeBody(ByteView input, ByteBuffer& data, ByteBuffer& name, std::int32
   }
   name.Append(header.name, header.nameLength);
 
-  while (uuReadLine(line, input, position)) {
+  for (;;) {
+    DecodeFullLines(kernels, input, position, data);
+    if (!uuReadLine(line, input, position)) return false;
     const std::int32_t count = static_cast<std::int32_t>(SixBits(line.text[0]));
     if (count == 0) {
       return true;  // what follows, normally "end", is not looked at
@@ -153,7 +177,6 @@ bool uuDecodeBody(ByteView input, ByteBuffer& data, ByteBuffer& name, std::int32
     }
     DecodeGroups(line.text + 1, count, data);
   }
-  return false;
 }
 
 }  // namespace zrk::uu

@@ -7,6 +7,7 @@
 
 #include "uu/byte_buffer.h"
 #include "uu/byte_view.h"
+#include "uu/uu_kernels.h"
 
 namespace zrk::uu {
 
@@ -43,6 +44,10 @@ uuHeader uuReadHeader(const uuLine& line);
 // header or its mode does not scan). True when the block's zero-length
 // line was reached; false when the input ends before (the outputs may then
 // hold partial results). Throws as ByteBuffer.
+// Full body lines go through the dispatched kernel table (uuDecodeBodyWith:
+// through `kernels`); every other line through the scalar line code.
 bool uuDecodeBody(ByteView input, ByteBuffer& data, ByteBuffer& name, std::int32_t& mode);
+bool uuDecodeBodyWith(const uuKernels& kernels, ByteView input, ByteBuffer& data, ByteBuffer& name,
+                      std::int32_t& mode);
 
 }  // namespace zrk::uu

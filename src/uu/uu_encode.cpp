@@ -3,40 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "uu/uu_dispatch.h"
+#include "uu/uu_kernel_scalar.h"
+
 namespace zrk::uu {
 namespace {
-
-constexpr std::int64_t kLineBytes = 45;
-// The length character, 4 x 15 data characters and LF.
-constexpr std::int64_t kFullLineLength = 62;
-
-// A 6-bit value v is written as v + 0x20, except that 0 is the backquote,
-// never the blank (which trailing-space stripping would eat).
-constexpr char kCharacters[] =
-    "`!\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_";
-static_assert(sizeof(kCharacters) == 65);
-
-inline unsigned char Character(unsigned value) { return static_cast<unsigned char>(kCharacters[value & 0x3F]); }
-
-// Writes the four characters of the group b[0..2]; returns the next place.
-inline unsigned char* EncodeGroup(const unsigned char* b, unsigned char* out) {
-  out[0] = Character(b[0] >> 2);
-  out[1] = Character(((b[0] & 0x03u) << 4) | (b[1] >> 4));
-  out[2] = Character(((b[1] & 0x0Fu) << 2) | (b[2] >> 6));
-  out[3] = Character(b[2]);
-  return out + 4;
-}
-
-// Writes one body line of `n` (1..45) bytes, all of whose groups can read
-// three bytes; returns the place after its LF.
-unsigned char* EncodeLine(const unsigned char* bytes, std::int64_t n, unsigned char* out) {
-  *out++ = static_cast<unsigned char>(n + 0x20);
-  for (std::int64_t i = 0; i < n; i += 3) {
-    out = EncodeGroup(bytes + i, out);
-  }
-  *out++ = '\n';
-  return out;
-}
 
 // Bytes of the body for `count` input bytes, the zero-length line included.
 std::int64_t BodyLength(std::int64_t count) {
@@ -60,21 +31,23 @@ void uuEncodeHeader(std::int32_t mode, const char* name, ByteBuffer& out) {
   out.Append("\n", 1);
 }
 
-void uuEncodeBody(ByteView input, ByteBuffer& out) {
-  // The whole body is sized up front and written through a pointer.
-  unsigned char* const start = out.Extend(BodyLength(input.length));
-  unsigned char* next = start;
-  std::int64_t position = 0;
-  for (; input.length - position >= kLineBytes; position += kLineBytes) {
-    next = EncodeLine(input.data + position, kLineBytes, next);
-  }
+void uuEncodeBody(ByteView input, ByteBuffer& out) { uuEncodeBodyWith(uuActiveKernels(), input, out); }
+
+void uuEncodeBodyWith(const uuKernels& kernels, ByteView input, ByteBuffer& out) {
+  // The whole body is sized up front and written through a pointer: the
+  // full lines by the kernel, the last, short one here.
+  unsigned char* next = out.Extend(BodyLength(input.length));
+  const std::int64_t fullLines = input.length / kLineBytes;
+  kernels.encodeLines(input.data, next, fullLines);
+  next += fullLines * kFullLineLength;
+  const std::int64_t position = fullLines * kLineBytes;
   if (position < input.length) {
-    // The last, short line: its last group is filled up with zero bytes,
-    // which the 4 zero bytes after the copied chunk provide.
+    // Its last group is filled up with zero bytes, which the 4 zero bytes
+    // after the copied chunk provide.
     unsigned char chunk[kLineBytes + 4] = {};
-    const std::int64_t n = input.length - position;
+    const auto n = static_cast<std::int32_t>(input.length - position);
     std::memcpy(chunk, input.data + position, static_cast<std::size_t>(n));
-    next = EncodeLine(chunk, n, next);
+    next = uuEncodeLineScalar(chunk, n, next);
   }
   *next++ = '`';
   *next++ = '\n';

@@ -5,6 +5,7 @@
 
 #include "uu/byte_buffer.h"
 #include "uu/byte_view.h"
+#include "uu/uu_kernels.h"
 
 namespace zrk::uu {
 
@@ -16,8 +17,11 @@ std::int64_t uuEncodeReserve(std::int64_t count);
 // `name` up to its first zero byte (null reads as empty) and LF.
 void uuEncodeHeader(std::int32_t mode, const char* name, ByteBuffer& out);
 
-// Appends the body lines for `input` and the zero-length line "`\n".
+// Appends the body lines for `input` and the zero-length line "`\n", the
+// full lines through the dispatched kernel table (uuEncodeBodyWith: through
+// `kernels`). Throws as ByteBuffer.
 void uuEncodeBody(ByteView input, ByteBuffer& out);
+void uuEncodeBodyWith(const uuKernels& kernels, ByteView input, ByteBuffer& out);
 
 // The whole text: reserves uuEncodeReserve(input.length) (nothing new when
 // the caller has), then header, body and "end\n". Throws as ByteBuffer.

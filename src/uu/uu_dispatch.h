@@ -1,0 +1,27 @@
+// Which uu kernel table the codec runs with: the best one the CPU and the
+// system allow (AVX2, then SSSE3, the scalar table last), chosen once on
+// first use.
+#pragma once
+#include "platform/cpu_features.h"
+#include "uu/uu_kernels.h"
+
+namespace zrk::uu {
+
+// Every kernel table that the features allow, best first; the scalar table
+// is always the last entry.
+struct uuKernelList {
+  const uuKernels* tables[3] = {};
+  int count = 0;
+};
+
+// The tables for any machine's features. Pure: the choice is its first
+// entry.
+uuKernelList uuKernelsFor(const platform::CpuFeatures& cpu);
+
+// uuKernelsFor this machine.
+uuKernelList uuSupportedKernels();
+
+// The table the codec's plain entry points use.
+const uuKernels& uuActiveKernels();
+
+}  // namespace zrk::uu

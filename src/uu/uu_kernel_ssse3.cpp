@@ -1,0 +1,115 @@
+// SSSE3 kernels for full uu body lines. Compiled with -mssse3; everything
+// here but the table has internal linkage, so no function built with these
+// flags can stand in for another file's.
+//
+// A line's 15 groups go as four blocks of four groups, the last one moved
+// back by a group so that it ends with the line: every load and store stays
+// inside the line's 45 bytes and 62 characters, and the group done twice
+// gives the same characters both times.
+#include <tmmintrin.h>
+
+#include <cstdint>
+
+#include "uu/uu_kernels.h"
+
+namespace zrk::uu {
+namespace {
+
+inline __m128i LoadU(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreU(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The first byte of each full line; its count, (0x4D - 0x20) mod 64, is 45.
+constexpr unsigned char kFullLineCharacter = 'M';
+static_assert(((kFullLineCharacter - 0x20) & 0x3F) == kLineBytes);
+
+// ---- Encoding ----------------------------------------------------------
+
+// The 6-bit values of four groups, one per byte in character order, from
+// the 12 bytes that `spread` picks out of `bytes` (each group's bytes
+// placed as b1 b0 b2 b1).
+inline __m128i Values(__m128i bytes, __m128i spread) {
+  const __m128i in = _mm_shuffle_epi8(bytes, spread);
+  // b0 >> 2 and the middle of b0 b1 in place by a multiply-high; the other
+  // two by a multiply-low (the 3-to-4 split of a group).
+  const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
+  const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
+  return _mm_or_si128(high, low);
+}
+
+// v + 0x20, with 0 as the backquote: ((v - 1) mod 64) + 0x21.
+inline __m128i Characters(__m128i values) {
+  const __m128i wrapped = _mm_and_si128(_mm_sub_epi8(values, _mm_set1_epi8(1)), _mm_set1_epi8(0x3F));
+  return _mm_add_epi8(wrapped, _mm_set1_epi8(0x21));
+}
+
+inline __m128i Spread(int first) {
+  const auto b = [first](int k) { return static_cast<char>(first + k); };
+  return _mm_setr_epi8(b(1), b(0), b(2), b(1), b(4), b(3), b(5), b(4), b(7), b(6), b(8), b(7), b(10), b(9),
+                       b(11), b(10));
+}
+
+__attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(const unsigned char* src, unsigned char* dst,
+                                                               std::int64_t lines) {
+  for (std::int64_t i = 0; i < lines; ++i, src += kLineBytes, dst += kFullLineLength) {
+    dst[0] = kFullLineCharacter;
+    StoreU(dst + 1, Characters(Values(LoadU(src), Spread(0))));
+    StoreU(dst + 17, Characters(Values(LoadU(src + 12), Spread(0))));
+    StoreU(dst + 33, Characters(Values(LoadU(src + 24), Spread(0))));
+    // Groups 11 to 14 (bytes 33 to 44) from the 16 bytes that end the line.
+    StoreU(dst + 45, Characters(Values(LoadU(src + 29), Spread(4))));
+    dst[61] = '\n';
+  }
+}
+
+// ---- Decoding ----------------------------------------------------------
+
+inline bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
+
+// Lanes that hold CR or LF.
+inline __m128i LineEnds(__m128i text) {
+  return _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(text, _mm_set1_epi8('\n')));
+}
+
+// The 12 bytes of four groups of characters in the low lanes, zero above:
+// each character stands for (c - 0x20) mod 64, which is (c ^ 0x20) mod 64.
+inline __m128i Bytes(__m128i text) {
+  const __m128i values = _mm_and_si128(_mm_xor_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x3F));
+  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  return _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+}
+
+__attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const unsigned char* text,
+                                                                       std::int64_t count, std::int64_t maxLines,
+                                                                       unsigned char* dst) {
+  DecodedLines done;
+  for (std::int64_t lines = 0; lines < maxLines && count - done.read >= kFullLineLength; ++lines) {
+    const unsigned char* line = text + done.read;
+    if (line[0] != kFullLineCharacter || !IsLineEnd(line[61])) break;
+    const __m128i a = LoadU(line + 1);
+    const __m128i b = LoadU(line + 17);
+    const __m128i c = LoadU(line + 33);
+    const __m128i d = LoadU(line + 45);  // characters 44 to 59
+    const __m128i ends = _mm_or_si128(_mm_or_si128(LineEnds(a), LineEnds(b)), _mm_or_si128(LineEnds(c), LineEnds(d)));
+    if (_mm_movemask_epi8(ends) != 0) break;
+    unsigned char* out = dst + done.written;
+    StoreU(out, Bytes(a));
+    StoreU(out + 12, Bytes(b));
+    StoreU(out + 24, Bytes(c));
+    // Bytes 33 to 44 exactly: nothing past the line's 45.
+    const __m128i last = Bytes(d);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 33), last);
+    const int tail = _mm_cvtsi128_si32(_mm_srli_si128(last, 8));
+    __builtin_memcpy(out + 41, &tail, 4);
+    done.written += kLineBytes;
+    done.read += kFullLineLength;
+    while (done.read < count && IsLineEnd(text[done.read])) ++done.read;
+  }
+  return done;
+}
+
+}  // namespace
+
+const uuKernels kSsse3UuKernels = {"ssse3", EncodeLinesSsse3, DecodeLinesSsse3};
+
+}  // namespace zrk::uu

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,11 +23,17 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 using zrk::base64::Kernels;
 
-constexpr std::int32_t kLine = 76;
+// The two line forms: 76 characters + CR LF (MIME) and 64 + LF (PEM).
+struct LineForm {
+  std::int32_t breakposition;
+  const unsigned char* breakBytes;
+  std::int32_t L;
+};
 const unsigned char kCrLf[] = {'\r', '\n'};
-// The other line form the kernels have a fast path for: 64 characters + LF.
-constexpr std::int32_t kLine64 = 64;
 const unsigned char kLf[] = {'\n'};
+constexpr LineForm kNoBreaks = {0, nullptr, 0};
+constexpr LineForm kLines76 = {76, kCrLf, 2};
+constexpr LineForm kLines64 = {64, kLf, 1};
 
 struct Inputs {
   Bytes binary;
@@ -35,22 +42,30 @@ struct Inputs {
   Bytes lines64;  // 64 characters + LF
 };
 
+Bytes Encoded(const Bytes& binary, const LineForm& form) {
+  const auto n = static_cast<std::int32_t>(binary.size());
+  Bytes text(static_cast<std::size_t>(Base64EncodedLength(n, form.breakposition, form.L)));
+  Base64EncodeBuffer(binary.data(), text.data(), n, form.breakposition, form.breakBytes, form.L);
+  return text;
+}
+
+// One set of inputs per size, made on first use and kept.
 const Inputs& InputsOf(std::size_t size) {
-  static Inputs tiny, small, large;
-  Inputs& in = size <= (16u << 10) ? tiny : size <= (1u << 20) ? small : large;
+  static std::map<std::size_t, Inputs> bySize;
+  Inputs& in = bySize[size];
   if (in.binary.size() != size) {
     std::mt19937 random(42);
     in.binary.resize(size);
     for (auto& b : in.binary) b = static_cast<unsigned char>(random());
-    const auto n = static_cast<std::int32_t>(size);
-    in.clean.resize(static_cast<std::size_t>(Base64EncodedLength(n, 0, 0)));
-    Base64EncodeBuffer(in.binary.data(), in.clean.data(), n, 0, nullptr, 0);
-    in.lines.resize(static_cast<std::size_t>(Base64EncodedLength(n, kLine, 2)));
-    Base64EncodeBuffer(in.binary.data(), in.lines.data(), n, kLine, kCrLf, 2);
-    in.lines64.resize(static_cast<std::size_t>(Base64EncodedLength(n, kLine64, 1)));
-    Base64EncodeBuffer(in.binary.data(), in.lines64.data(), n, kLine64, kLf, 1);
+    in.clean = Encoded(in.binary, kNoBreaks);
+    in.lines = Encoded(in.binary, kLines76);
+    in.lines64 = Encoded(in.binary, kLines64);
   }
   return in;
+}
+
+const Bytes& TextOf(const Inputs& in, const LineForm& form) {
+  return form.L == 0 ? in.clean : form.breakposition == kLines76.breakposition ? in.lines : in.lines64;
 }
 
 void Count(benchmark::State& state, std::size_t binaryBytes) {
@@ -58,30 +73,25 @@ void Count(benchmark::State& state, std::size_t binaryBytes) {
                           static_cast<std::int64_t>(binaryBytes));
 }
 
-void EncodeWith(benchmark::State& state, const Kernels* kernels, std::int32_t breakposition) {
+void EncodeWith(benchmark::State& state, const Kernels* kernels, const LineForm& form) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
   const auto n = static_cast<std::int32_t>(in.binary.size());
-  const unsigned char* const breakBytes = breakposition == kLine64 ? kLf : kCrLf;
-  const std::int32_t L = breakposition == 0 ? 0 : breakposition == kLine64 ? 1 : 2;
-  Bytes out(static_cast<std::size_t>(Base64EncodedLength(n, breakposition, L)));
+  Bytes out(TextOf(in, form).size());
   for (auto _ : state) {
     const auto r = kernels != nullptr
-                       ? zrk::base64::EncodeRun(*kernels, in.binary.data(), out.data(), n,
-                                                breakposition, breakBytes, L, {})
-                       : Base64EncodeWithCheckpoints(in.binary.data(), out.data(), n,
-                                                     breakposition, breakBytes, L, {});
+                       ? zrk::base64::EncodeRun(*kernels, in.binary.data(), out.data(), n, form.breakposition,
+                                                form.breakBytes, form.L, {})
+                       : Base64EncodeWithCheckpoints(in.binary.data(), out.data(), n, form.breakposition,
+                                                     form.breakBytes, form.L, {});
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
   Count(state, in.binary.size());
 }
 
-// The text of `Inputs` to decode.
-using TextOf = const Bytes Inputs::*;
-
-void DecodeWith(benchmark::State& state, const Kernels* kernels, TextOf which) {
+void DecodeWith(benchmark::State& state, const Kernels* kernels, const LineForm& form) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
-  const Bytes& text = in.*which;
+  const Bytes& text = TextOf(in, form);
   const auto n = static_cast<std::int32_t>(text.size());
   Bytes out(text.size() + 20);
   for (auto _ : state) {
@@ -160,15 +170,16 @@ void OpenSslDecodeBlock(benchmark::State& state) {
 }
 
 // The block function rejects line breaks; the streaming decoder takes them.
-void OpenSslDecodeLines(benchmark::State& state) {
+void OpenSslDecodeLines(benchmark::State& state, const LineForm& form) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
-  Bytes out(in.lines.size());
+  const Bytes& text = TextOf(in, form);
+  Bytes out(text.size());
   EVP_ENCODE_CTX* ctx = EVP_ENCODE_CTX_new();
   for (auto _ : state) {
     int written = 0, last = 0;
     EVP_DecodeInit(ctx);
-    const int status = EVP_DecodeUpdate(ctx, out.data(), &written, in.lines.data(),
-                                        static_cast<int>(in.lines.size()));
+    const int status =
+        EVP_DecodeUpdate(ctx, out.data(), &written, text.data(), static_cast<int>(text.size()));
     EVP_DecodeFinal(ctx, out.data() + written, &last);
     if (status < 0 || static_cast<std::size_t>(written + last) != in.binary.size()) {
       state.SkipWithError("OpenSSL rejected the text");
@@ -190,8 +201,8 @@ void Memcpy(benchmark::State& state) {
   Count(state, in.binary.size());
 }
 
-// Every case at 16 KiB (in the first-level cache), 1 MiB (in cache) and
-// 64 MiB (memory-bound).
+// Every case at 16 KiB (first-level cache), 1 MiB (second and third
+// level) and 64 MiB (memory-bound).
 template <typename Fn>
 void Add(const std::string& name, Fn fn) {
   benchmark::RegisterBenchmark(name.c_str(), fn)
@@ -199,7 +210,7 @@ void Add(const std::string& name, Fn fn) {
       ->Arg(1 << 20)
       ->Arg(64 << 20)
       ->Unit(benchmark::kMicrosecond)
-      ->MinTime(0.2);
+      ->MinTime(0.1);
 }
 
 void RegisterAll() {
@@ -207,27 +218,27 @@ void RegisterAll() {
   std::vector<std::pair<std::string, const Kernels*>> entries;
   for (int k = 0; k < list.count; ++k) entries.emplace_back(list.tables[k]->name, list.tables[k]);
   entries.emplace_back("dispatched", nullptr);
+  const std::pair<const char*, const LineForm*> forms[] = {
+      {"plain", &kNoBreaks}, {"lines", &kLines76}, {"lines64", &kLines64}};
   for (const auto& [name, kernels] : entries) {
     const Kernels* table = kernels;
-    Add("encode/plain/" + name,
-                                 [table](benchmark::State& s) { EncodeWith(s, table, 0); });
-    Add("encode/lines/" + name,
-                                 [table](benchmark::State& s) { EncodeWith(s, table, kLine); });
-    Add("encode/lines64/" + name,
-                                 [table](benchmark::State& s) { EncodeWith(s, table, kLine64); });
-    Add("decode/plain/" + name,
-                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::clean); });
-    Add("decode/lines/" + name,
-                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::lines); });
-    Add("decode/lines64/" + name,
-                                 [table](benchmark::State& s) { DecodeWith(s, table, &Inputs::lines64); });
+    for (const auto& [formName, form] : forms) {
+      const LineForm* f = form;
+      Add(std::string("encode/") + formName + "/" + name, [table, f](benchmark::State& s) { EncodeWith(s, table, *f); });
+    }
+    for (const auto& [formName, form] : forms) {
+      const LineForm* f = form;
+      Add(std::string("decode/") + formName + "/" + name, [table, f](benchmark::State& s) { DecodeWith(s, table, *f); });
+    }
   }
   Add("encode/url/dispatched", EncodeURL);
   Add("decode/url/dispatched", DecodeURL);
   Add("encode/plain/openssl", OpenSslEncodeBlock);
+  // OpenSSL's streaming encoder writes 64 + LF lines only.
   Add("encode/lines/openssl", OpenSslEncodeLines);
   Add("decode/plain/openssl", OpenSslDecodeBlock);
-  Add("decode/lines/openssl", OpenSslDecodeLines);
+  Add("decode/lines/openssl", [](benchmark::State& s) { OpenSslDecodeLines(s, kLines76); });
+  Add("decode/lines64/openssl", [](benchmark::State& s) { OpenSslDecodeLines(s, kLines64); });
   Add("memcpy", Memcpy);
 }
 

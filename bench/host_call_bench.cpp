@@ -5,19 +5,30 @@
 // One call covers what the plug-in does for the user: the views, the
 // zero-filled block, the codec, building the result string (with the
 // 7-bit check behind the encoding); the host then takes the result over and
-// lets it go. scripts/bench_ratios.py sets each case against the codec
-// alone (the dispatched rows of base64_bench.cpp).
+// lets it go. Beside each call runs its floor: the memory work that no
+// conversion can avoid, with memcpy in place of the codec. scripts/bench
+// sets each call against its floor and against the codec alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base64/base64_codec.h"
 #include "entry_table.h"
 #include "frame/plugin_main.h"
 #include "registry.h"
 #include "services.h"
+// The working blocks' header, where this revision keeps it (the benchmark
+// also builds against older revisions for the baseline rounds).
+#if __has_include("platform/blocks.h")
+#include "platform/blocks.h"
+#else
+#include "strings/blocks.h"
+#endif
 #include "strings_service.h"
 
 namespace {
@@ -135,6 +146,24 @@ void CallDecode(benchmark::State& state, const char* method, bool lines) {
   Count(state);
 }
 
+// The floor of a call whose result is `size` bytes: one zero-filled
+// working block of the result's size written in full (memcpy standing in
+// for the codec), one copy of it as the host makes its string of it, the
+// block freed.
+void Floor(benchmark::State& state, std::size_t size) {
+  const std::vector<unsigned char> result(size, 'A');
+  for (auto _ : state) {
+    BlockOwner block(AllocZeroed(static_cast<std::int64_t>(size)));
+    std::memcpy(block.get(), result.data(), size);
+    void* hostCopy = std::malloc(size);
+    std::memcpy(hostCopy, block.get(), size);
+    benchmark::DoNotOptimize(hostCopy);
+    benchmark::ClobberMemory();
+    std::free(hostCopy);
+  }
+  Count(state);
+}
+
 // Same naming as base64_bench.cpp: case/kind/how/size.
 void Add(const char* name, void (*fn)(benchmark::State&, const char*, bool), const char* method, bool lines) {
   benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { fn(s, method, lines); })
@@ -143,13 +172,30 @@ void Add(const char* name, void (*fn)(benchmark::State&, const char*, bool), con
       ->MinTime(0.2);
 }
 
+void AddFloor(const char* name, std::int64_t resultSize) {
+  benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Floor(s, static_cast<std::size_t>(resultSize)); })
+      ->Arg(static_cast<std::int64_t>(kSize))
+      ->Unit(benchmark::kMicrosecond)
+      ->MinTime(0.2);
+}
+
 const bool kRegistered = [] {
+  constexpr auto n = static_cast<std::int32_t>(kSize);
+  const std::int64_t plainText = Base64EncodedLength(n, 0, 0);
+  // The URL-safe text drops the padding of a last group of one or two bytes.
+  const std::int64_t urlText = plainText - (n % 3 == 0 ? 0 : 3 - n % 3);
   Add("encode/plain/call", CallEncode, "EncodeBase64ZRK", false);
+  AddFloor("encode/plain/floor", plainText);
   Add("encode/lines/call", CallEncode, "EncodeBase64ZRK", true);
+  AddFloor("encode/lines/floor", Base64EncodedLength(n, kLine, 2));
   Add("decode/plain/call", CallDecode, "DecodeBase64ZRK", false);
+  AddFloor("decode/plain/floor", n);
   Add("decode/lines/call", CallDecode, "DecodeBase64ZRK", true);
+  AddFloor("decode/lines/floor", n);
   Add("encode/url/call", CallEncode, "EncodeBase64URLZRK", false);
+  AddFloor("encode/url/floor", urlText);
   Add("decode/url/call", CallDecode, "DecodeBase64URLZRK", false);
+  AddFloor("decode/url/floor", n);
   return true;
 }();
 

@@ -1,11 +1,14 @@
 // The uu codec against the byte-at-a-time reference loops, 1 MiB of binary
 // data: the whole text for encoding, the first block's bytes for decoding,
-// each into a buffer reserved as the methods reserve it. Throughput is
-// counted in binary bytes, as for Base64.
+// each into a buffer reserved as the methods reserve it. Beside them their
+// floors: the same buffer reserved and its result written with memset, the
+// memory work no codec avoids. Throughput is counted in binary bytes, as
+// for Base64.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -107,6 +110,26 @@ void DecodeReference(benchmark::State& state) {
   Count(state);
 }
 
+// A buffer reserved at `reserve` bytes with `written` of them written.
+void Floor(benchmark::State& state, std::int64_t reserve, std::int64_t written) {
+  for (auto _ : state) {
+    ByteBuffer out;
+    out.Reserve(reserve);
+    std::memset(out.Extend(written), 'M', static_cast<std::size_t>(written));
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  Count(state);
+}
+
+void EncodeFloor(benchmark::State& state) {
+  Floor(state, zrk::uu::uuEncodeReserve(static_cast<std::int64_t>(kSize)), static_cast<std::int64_t>(Inputs().text.size()));
+}
+
+void DecodeFloor(benchmark::State& state) {
+  Floor(state, static_cast<std::int64_t>(Inputs().text.size()) * 2, static_cast<std::int64_t>(kSize));
+}
+
 void Add(const char* name, void (*fn)(benchmark::State&)) {
   benchmark::RegisterBenchmark(name, fn)
       ->Arg(static_cast<std::int64_t>(kSize))
@@ -117,8 +140,10 @@ void Add(const char* name, void (*fn)(benchmark::State&)) {
 const bool kRegistered = [] {
   Add("uuencode/codec", EncodeCodec);
   Add("uuencode/reference", EncodeReference);
+  Add("uuencode/floor", EncodeFloor);
   Add("uudecode/codec", DecodeCodec);
   Add("uudecode/reference", DecodeReference);
+  Add("uudecode/floor", DecodeFloor);
   return true;
 }();
 

@@ -1,73 +1,146 @@
 #!/usr/bin/env python3
-"""Prints the benchmark medians (MB/s of binary bytes) and the goal ratios
-from a Google Benchmark JSON file written by bench/base64_bench. A second
-file, if given, holds the whole-call rows run again with an allocator that
-keeps freed blocks for reuse (as a host's heap does); its ratios are
-printed beside the first."""
+"""Prints the benchmark medians (MB/s of binary bytes) and the ratios
+against the goals, from the round files that scripts/bench writes into one
+folder: <label>-fresh-<round>-<group>.json (the C library's allocator as it
+is) and <label>-kept-<round>.json (freed blocks kept on the heap), label
+"new" and, with a baseline, "old". Every figure is the median over the
+rounds; every ratio sets two figures of the same run against each other."""
+import glob
 import json
+import os
+import statistics
 import sys
 
-SIZES = {1 << 20: "1 MiB", 64 << 20: "64 MiB"}
+KIB16, MIB, MIB64 = 16 << 10, 1 << 20, 64 << 20
+SIZES = {KIB16: "16 KiB", MIB: "1 MiB", MIB64: "64 MiB"}
+FORMS = ("plain", "lines", "lines64")
+FORM_NAMES = {"plain": "no breaks", "lines": "76 + CR LF", "lines64": "64 + LF"}
 
 
-def load(path):
-    medians = {}
-    with open(path) as f:
-        for b in json.load(f)["benchmarks"]:
-            if b.get("aggregate_name") != "median":
-                continue
-            parts = [p for p in b["run_name"].split("/") if not p.startswith("min_time:")]
-            medians[("/".join(parts[:-1]), int(parts[-1]))] = b["bytes_per_second"] / 1e6
-    return medians
+def load(folder, label, mode):
+    """{(case, size): median MB/s} over the rounds of one binary and mode."""
+    runs = {}
+    for path in sorted(glob.glob(os.path.join(folder, f"{label}-{mode}-*.json"))):
+        with open(path) as f:
+            for b in json.load(f)["benchmarks"]:
+                if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
+                    continue
+                parts = [p for p in b["run_name"].split("/") if not p.startswith("min_time:")]
+                key = ("/".join(parts[:-1]), int(parts[-1]))
+                runs.setdefault(key, []).append(b["bytes_per_second"] / 1e6)
+    return {key: statistics.median(values) for key, values in runs.items()}
+
+
+class Figures:
+    def __init__(self, folder):
+        self.new = load(folder, "new", "fresh")
+        self.old = load(folder, "old", "fresh")
+        self.new_kept = load(folder, "new", "kept")
+        self.old_kept = load(folder, "old", "kept")
+
+    @staticmethod
+    def ratio(table_a, a, table_b, b, size):
+        if (a, size) in table_a and (b, size) in table_b:
+            return table_a[(a, size)] / table_b[(b, size)]
+        return None
+
+
+def cell(value, width=8, digits=2):
+    return f"{value:{width}.{digits}f}" if value is not None else f"{'-':>{width}}"
+
+
+def verdict(value, goal):
+    if value is None:
+        return ""
+    return "  met" if value >= goal else "  MISSED"
 
 
 def main():
-    m = load(sys.argv[1])
-    kept = load(sys.argv[2]) if len(sys.argv) > 2 else {}
-    names = sorted({name for name, _ in m})
-    print(f"{'case':32} {'1 MiB':>10} {'64 MiB':>10}   (MB/s, medians)")
+    fig = Figures(sys.argv[1])
+    new, old = fig.new, fig.old
+    baseline = bool(old)
+    names = sorted({name for name, _ in new})
+
+    print()
+    print(f"{'case':28}" + "".join(f"{SIZES[s]:>10}" for s in SIZES)
+          + ("   new/old:" + "".join(f"{SIZES[s]:>8}" for s in SIZES) if baseline else "")
+          + "   (MB/s, medians)")
     for name in names:
-        cells = [f"{m[(name, s)]:10.0f}" if (name, s) in m else f"{'-':>10}" for s in SIZES]
-        print(f"{name:32} {' '.join(cells)}")
-
-    def ratio(a, b, size=1 << 20):
-        return m[(a, size)] / m[(b, size)]
-
-    mib = 1 << 20
-    rows = [
-        ("encode, no breaks, 1 MiB", "encode/plain/dispatched", 0.7, 10, "encode/plain/openssl"),
-        ("encode, 76 + CR LF, 1 MiB", "encode/lines/dispatched", 0.5, 10, "encode/lines/openssl"),
-        ("decode, clean, 1 MiB", "decode/plain/dispatched", 0.5, 10, "decode/plain/openssl"),
-        ("decode, 76 + CR LF, 1 MiB", "decode/lines/dispatched", 0.3, 20, "decode/lines/openssl"),
-    ]
-    print()
-    print(f"{'goal':30} {'x memcpy':>9} {'goal':>6} {'x OpenSSL':>10} {'goal':>6}")
-    for label, case, mem_goal, ssl_goal, ssl in rows:
-        print(f"{label:30} {ratio(case, 'memcpy'):9.2f} {mem_goal:6.2f} "
-              f"{ratio(case, ssl):10.1f} {ssl_goal:6.0f}")
-    big = 64 << 20
-    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines"):
-        full = f"{case}/dispatched"
-        print(f"{case + ', 64 MiB':30} {ratio(full, 'memcpy', big):9.2f} {0.8:6.2f}")
-    for case, std in (("encode/url/dispatched", "encode/plain/dispatched"),
-                      ("decode/url/dispatched", "decode/plain/dispatched")):
-        print(f"{case.split('/')[0] + ' URL-safe vs standard':30} {ratio(case, std):9.2f} "
-              f"{'>=0.90':>6}")
-    for case, ref in (("uuencode/codec", "uuencode/reference"), ("uudecode/codec", "uudecode/reference")):
-        print(f"{case.split('/')[0] + ' vs byte-at-a-time':30} {ratio(case, ref):9.1f} {5:6.0f}")
-    print()
-    print("whole method call through the host stand-in vs the codec alone, 1 MiB (goal 0.5):")
-    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines", "encode/url", "decode/url"):
-        line = f"  {case:14} {ratio(case + '/call', case + '/dispatched'):5.2f}"
-        if (case + "/call", mib) in kept:
-            line += f"   allocator keeping blocks {kept[(case + '/call', mib)] / m[(case + '/dispatched', mib)]:5.2f}"
+        line = f"{name:28}" + "".join(cell(new.get((name, s)), 10, 0) for s in SIZES)
+        if baseline:
+            line += "          " + "".join(cell(Figures.ratio(new, name, old, name, s)) for s in SIZES)
         print(line)
+
     print()
-    print("kernels against the scalar reference, 1 MiB:")
-    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines"):
-        cells = [f"{k} {ratio(f'{case}/{k}', f'{case}/scalar', mib):5.1f}x"
-                 for k in ("ssse3", "avx2") if (f"{case}/{k}", mib) in m]
-        print(f"  {case:14} {'   '.join(cells)}")
+    print("Goals (each a ratio of two figures of this run; \"-\": not measurable here)")
+    print()
+    print("AVX2 against today's kernels (new/old, baseline rounds interleaved):")
+    for case, goal in (("encode/plain/avx2", 1.45), ("decode/plain/avx2", 1.3),
+                       ("encode/plain/ssse3", None), ("decode/plain/ssse3", None)):
+        for size in (KIB16, MIB):
+            r = Figures.ratio(new, case, old, case, size)
+            mark = f" goal {goal:4.2f}{verdict(r, goal)}" if goal else " (for reference)"
+            print(f"  {case:22} {SIZES[size]:>7} {cell(r)}{mark}")
+    if not baseline:
+        print("  (run with BENCH_BASELINE=<rev> for these)")
+
+    print()
+    print("Line forms against the same kernel's plain form, 1 MiB (goal 0.85):")
+    for kernel in ("ssse3", "avx2", "dispatched"):
+        for way in ("encode", "decode"):
+            for form in ("lines", "lines64"):
+                r = Figures.ratio(new, f"{way}/{form}/{kernel}", new, f"{way}/plain/{kernel}", MIB)
+                print(f"  {kernel:10} {way} {FORM_NAMES[form]:10} {cell(r)}{verdict(r, 0.85)}")
+
+    print()
+    print("Whole method call against its floor, 1 MiB (goal 0.85; the floor: one zero-filled")
+    print("block of the result's size written with memcpy, one host copy, the block freed):")
+    print(f"  {'case':14} {'fresh blocks':>13} {'kept blocks':>12}   call/codec alone")
+    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines", "encode/url", "decode/url"):
+        fresh = Figures.ratio(new, case + "/call", new, case + "/floor", MIB)
+        kept = Figures.ratio(fig.new_kept, case + "/call", fig.new_kept, case + "/floor", MIB)
+        codec = Figures.ratio(new, case + "/call", new, case + "/dispatched", MIB)
+        print(f"  {case:14} {cell(fresh, 13)} {cell(kept, 12)}{verdict(kept, 0.85):9}{cell(codec)}")
+
+    print()
+    print("64 MiB, every form against OpenSSL's plain form and memcpy (goal: 0.95 x the strict")
+    print("SIMD library's plain speed; that library is not built here, so these stand in):")
+    for way in ("encode", "decode"):
+        for form in FORMS:
+            case = f"{way}/{form}/dispatched"
+            ssl = Figures.ratio(new, case, new, f"{way}/plain/openssl", MIB64)
+            mem = Figures.ratio(new, case, new, "memcpy", MIB64)
+            print(f"  {way} {FORM_NAMES[form]:10}  x OpenSSL {cell(ssl, 6, 1)}   x memcpy {cell(mem)}")
+
+    print()
+    print("uu at 1 MiB: new against today's codec (goal 3), against its floor (the buffer")
+    print("reserved as the method reserves it, its result written with memset) and the")
+    print("byte-at-a-time loops:")
+    print(f"  {'':10} {'new/old fresh':>14} {'new/old kept':>13} {'codec/floor fresh':>18} {'kept':>6} {'x bytewise':>11}")
+    for way in ("uuencode", "uudecode"):
+        codec = f"{way}/codec"
+        fresh = Figures.ratio(new, codec, old, codec, MIB)
+        kept = Figures.ratio(fig.new_kept, codec, fig.old_kept, codec, MIB)
+        floor = Figures.ratio(new, codec, new, f"{way}/floor", MIB)
+        floor_kept = Figures.ratio(fig.new_kept, codec, fig.new_kept, f"{way}/floor", MIB)
+        bytewise = Figures.ratio(new, codec, new, f"{way}/reference", MIB)
+        print(f"  {way:10} {cell(fresh, 14)} {cell(kept, 13)} {cell(floor, 18)} {cell(floor_kept, 6)} "
+              f"{cell(bytewise, 11, 1)}")
+    if baseline:
+        for way in ("uuencode", "uudecode"):
+            codec = f"{way}/codec"
+            print(f"  {way} MB/s: old {cell(old.get((codec, MIB)), 6, 0)} new {cell(new.get((codec, MIB)), 6, 0)}"
+                  f" (fresh), old {cell(fig.old_kept.get((codec, MIB)), 6, 0)} new "
+                  f"{cell(fig.new_kept.get((codec, MIB)), 6, 0)} (kept)")
+
+    print()
+    print("Kernels against the scalar reference, 1 MiB:")
+    for way in ("encode", "decode"):
+        for form in FORMS:
+            case = f"{way}/{form}"
+            cells = [f"{k} {cell(Figures.ratio(new, f'{case}/{k}', new, f'{case}/scalar', MIB), 5, 1)}x"
+                     for k in ("ssse3", "avx2") if (f"{case}/{k}", MIB) in new]
+            print(f"  {case:16} {'   '.join(cells)}")
 
 
 if __name__ == "__main__":

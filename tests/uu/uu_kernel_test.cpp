@@ -214,6 +214,11 @@ TEST_P(UuKernels, DecodedBodiesAreTheScalarCodesEvenWithOddLines) {
 
 // 32-bit Windows code may call in with a stack aligned to 4 bytes only.
 TEST_P(UuKernels, RunsOnAStackAtEveryFourByteOffset) {
+#if defined(__SANITIZE_ADDRESS__)
+  // ASan keeps its own account of stack frames, which a hand-moved stack
+  // pointer confuses; the plain builds run this.
+  GTEST_SKIP() << "not under AddressSanitizer";
+#endif
   std::mt19937 random(13);
   const std::string bytes = RandomBytes(random, 45 * 3);
   const std::string expected = ScalarLines(bytes);

@@ -10,10 +10,17 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "uu/byte_buffer.h"
 #include "uu/uu_decode.h"
+// The per-kernel rows need the kernel tables; without them (a baseline
+// revision from before the kernels) only the dispatched rows are built.
+#if __has_include("uu/uu_dispatch.h")
+#define ZRK_UU_KERNELS 1
+#include "uu/uu_dispatch.h"
+#endif
 #include "uu/uu_encode.h"
 #include "uu_reference.h"
 
@@ -63,6 +70,22 @@ void EncodeCodec(benchmark::State& state) {
   Count(state);
 }
 
+#ifdef ZRK_UU_KERNELS
+// The same through one kernel table.
+void EncodeWith(benchmark::State& state, const zrk::uu::uuKernels& kernels) {
+  const ByteView input = BinaryView();
+  for (auto _ : state) {
+    ByteBuffer out;
+    out.Reserve(zrk::uu::uuEncodeReserve(input.length));
+    zrk::uu::uuEncodeHeader(kMode, kName, out);
+    zrk::uu::uuEncodeBodyWith(kernels, input, out);
+    out.Append("end\n", 4);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Count(state);
+}
+#endif
+
 void EncodeReference(benchmark::State& state) {
   const ByteView input = BinaryView();
   for (auto _ : state) {
@@ -94,6 +117,24 @@ void DecodeCodec(benchmark::State& state) {
   }
   Count(state);
 }
+
+#ifdef ZRK_UU_KERNELS
+void DecodeWith(benchmark::State& state, const zrk::uu::uuKernels& kernels) {
+  const ByteView input = TextView();
+  for (auto _ : state) {
+    ByteBuffer data, name;
+    data.Reserve(input.length * 2);
+    std::int32_t mode = 0;
+    if (!zrk::uu::uuDecodeBodyWith(kernels, input, data, name, mode) ||
+        data.size() != static_cast<std::int64_t>(kSize)) {
+      state.SkipWithError("the codec did not decode the block");
+      break;
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+  Count(state);
+}
+#endif
 
 void DecodeReference(benchmark::State& state) {
   const ByteView input = TextView();
@@ -130,20 +171,30 @@ void DecodeFloor(benchmark::State& state) {
   Floor(state, static_cast<std::int64_t>(Inputs().text.size()) * 2, static_cast<std::int64_t>(kSize));
 }
 
-void Add(const char* name, void (*fn)(benchmark::State&)) {
-  benchmark::RegisterBenchmark(name, fn)
+template <typename Fn>
+void Add(const std::string& name, Fn fn) {
+  benchmark::RegisterBenchmark(name.c_str(), fn)
       ->Arg(static_cast<std::int64_t>(kSize))
       ->Unit(benchmark::kMicrosecond)
       ->MinTime(0.2);
 }
 
 const bool kRegistered = [] {
+  // "codec": the dispatched table, as the methods run it.
   Add("uuencode/codec", EncodeCodec);
   Add("uuencode/reference", EncodeReference);
   Add("uuencode/floor", EncodeFloor);
   Add("uudecode/codec", DecodeCodec);
   Add("uudecode/reference", DecodeReference);
   Add("uudecode/floor", DecodeFloor);
+#ifdef ZRK_UU_KERNELS
+  const zrk::uu::uuKernelList list = zrk::uu::uuSupportedKernels();
+  for (int k = 0; k < list.count; ++k) {
+    const zrk::uu::uuKernels* table = list.tables[k];
+    Add(std::string("uuencode/") + table->name, [table](benchmark::State& s) { EncodeWith(s, *table); });
+    Add(std::string("uudecode/") + table->name, [table](benchmark::State& s) { DecodeWith(s, *table); });
+  }
+#endif
   return true;
 }();
 

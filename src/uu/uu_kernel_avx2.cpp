@@ -50,7 +50,9 @@ inline __m256i Characters(__m256i values) {
 
 __attribute__((force_align_arg_pointer)) void EncodeLinesAvx2(const unsigned char* src, unsigned char* dst,
                                                               std::int64_t lines) {
-  for (std::int64_t i = 0; i < lines; ++i, src += kLineBytes, dst += kFullLineLength) {
+  // Pointers, not 64-bit counts, in the loops: 32-bit code has few registers.
+  const unsigned char* const srcEnd = src + lines * kLineBytes;
+  for (; src != srcEnd; src += kLineBytes, dst += kFullLineLength) {
     dst[0] = kFullLineCharacter;
     // Groups 0 to 7 (bytes 0 to 23), then groups 7 to 14 (bytes 21 to 44)
     // from the 32 bytes that end the line, whose dword 2 is byte 21.
@@ -83,24 +85,27 @@ inline __m256i Bytes(__m256i text) {
 
 __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesAvx2(const unsigned char* text, std::int64_t count,
                                                                       std::int64_t maxLines, unsigned char* dst) {
-  DecodedLines done;
-  for (std::int64_t lines = 0; lines < maxLines && count - done.read >= kFullLineLength; ++lines) {
-    const unsigned char* line = text + done.read;
+  const unsigned char* line = text;
+  const unsigned char* const end = text + count;
+  unsigned char* out = dst;
+  unsigned char* const outEnd = dst + maxLines * kLineBytes;
+  for (; out != outEnd && end - line >= kFullLineLength; out += kLineBytes) {
     if (line[0] != kFullLineCharacter || !IsLineEnd(line[61])) break;
     const __m256i a = LoadU(line + 1);
     const __m256i b = LoadU(line + 29);  // characters 28 to 59
     if (!_mm256_testz_si256(_mm256_or_si256(LineEnds(a), LineEnds(b)), _mm256_set1_epi8(-1))) break;
-    unsigned char* out = dst + done.written;
     // Bytes 0 to 23 with 8 zero bytes after, which the second block's
     // exact 24 bytes (21 to 44) overwrite.
     StoreU(out, Bytes(a));
     const __m256i last = Bytes(b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 21), _mm256_castsi256_si128(last));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 37), _mm256_extracti128_si256(last, 1));
-    done.written += kLineBytes;
-    done.read += kFullLineLength;
-    while (done.read < count && IsLineEnd(text[done.read])) ++done.read;
+    line += kFullLineLength;
+    while (line != end && IsLineEnd(*line)) ++line;
   }
+  DecodedLines done;
+  done.read = line - text;
+  done.written = out - dst;
   return done;
 }
 

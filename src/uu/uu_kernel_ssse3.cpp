@@ -50,7 +50,9 @@ inline __m128i Spread(int first) {
 
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(const unsigned char* src, unsigned char* dst,
                                                                std::int64_t lines) {
-  for (std::int64_t i = 0; i < lines; ++i, src += kLineBytes, dst += kFullLineLength) {
+  // Pointers, not 64-bit counts, in the loops: 32-bit code has few registers.
+  const unsigned char* const srcEnd = src + lines * kLineBytes;
+  for (; src != srcEnd; src += kLineBytes, dst += kFullLineLength) {
     dst[0] = kFullLineCharacter;
     StoreU(dst + 1, Characters(Values(LoadU(src), Spread(0))));
     StoreU(dst + 17, Characters(Values(LoadU(src + 12), Spread(0))));
@@ -82,9 +84,11 @@ inline __m128i Bytes(__m128i text) {
 __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const unsigned char* text,
                                                                        std::int64_t count, std::int64_t maxLines,
                                                                        unsigned char* dst) {
-  DecodedLines done;
-  for (std::int64_t lines = 0; lines < maxLines && count - done.read >= kFullLineLength; ++lines) {
-    const unsigned char* line = text + done.read;
+  const unsigned char* line = text;
+  const unsigned char* const end = text + count;
+  unsigned char* out = dst;
+  unsigned char* const outEnd = dst + maxLines * kLineBytes;
+  for (; out != outEnd && end - line >= kFullLineLength; out += kLineBytes) {
     if (line[0] != kFullLineCharacter || !IsLineEnd(line[61])) break;
     const __m128i a = LoadU(line + 1);
     const __m128i b = LoadU(line + 17);
@@ -92,7 +96,6 @@ __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const uns
     const __m128i d = LoadU(line + 45);  // characters 44 to 59
     const __m128i ends = _mm_or_si128(_mm_or_si128(LineEnds(a), LineEnds(b)), _mm_or_si128(LineEnds(c), LineEnds(d)));
     if (_mm_movemask_epi8(ends) != 0) break;
-    unsigned char* out = dst + done.written;
     StoreU(out, Bytes(a));
     StoreU(out + 12, Bytes(b));
     StoreU(out + 24, Bytes(c));
@@ -101,10 +104,12 @@ __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const uns
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 33), last);
     const int tail = _mm_cvtsi128_si32(_mm_srli_si128(last, 8));
     __builtin_memcpy(out + 41, &tail, 4);
-    done.written += kLineBytes;
-    done.read += kFullLineLength;
-    while (done.read < count && IsLineEnd(text[done.read])) ++done.read;
+    line += kFullLineLength;
+    while (line != end && IsLineEnd(*line)) ++line;
   }
+  DecodedLines done;
+  done.read = line - text;
+  done.written = out - dst;
   return done;
 }
 

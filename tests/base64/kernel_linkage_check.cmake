@@ -1,17 +1,22 @@
 # Fails when a kernel object defines a weak or vague-linkage symbol: the
 # linker keeps one copy of such a function for all objects, so the copy
 # compiled with a kernel's CPU flags could serve callers that run on any CPU.
-#   cmake -DNM=... -DOBJDUMP=... -DOBJECTS="a.o;b.o" -P kernel_linkage_check.cmake
+#   cmake -DNM=... -DOBJDUMP=... -DOBJECTS="a.o;b.o" [-DPATTERN=regex] -P kernel_linkage_check.cmake
+# Only the objects whose path matches PATTERN (default: base64_kernel_) are
+# kernel objects.
 # ELF shows these symbols to nm as W, V or u (w, v: weak references); PE
 # keeps them in COMDAT sections, which objdump flags LINK_ONCE. The PIC
 # thunks of 32-bit ELF code are COMDAT too but hold no CPU-specific code,
 # and neither does DW.ref.__gxx_personality_v0, the data word that points
 # the unwinder at the C++ personality routine (the sanitized build at -O1
 # gives the kernels' stack cleanups one).
+if(NOT DEFINED PATTERN)
+  set(PATTERN "base64_kernel_")
+endif()
 set(found "")
 set(checked 0)
 foreach(object IN LISTS OBJECTS)
-  if(NOT object MATCHES "base64_kernel_")
+  if(NOT object MATCHES "${PATTERN}")
     continue()
   endif()
   math(EXPR checked "${checked} + 1")

@@ -19,9 +19,6 @@ namespace {
 inline __m256i LoadU(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void StoreU(unsigned char* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-constexpr unsigned char kFullLineCharacter = 'M';
-static_assert(((kFullLineCharacter - 0x20) & 0x3F) == kLineBytes);
-
 // ---- Encoding ----------------------------------------------------------
 
 // The 6-bit values of eight groups, one per byte in character order. The

@@ -18,10 +18,6 @@ namespace {
 inline __m128i LoadU(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreU(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 
-// The first byte of each full line; its count, (0x4D - 0x20) mod 64, is 45.
-constexpr unsigned char kFullLineCharacter = 'M';
-static_assert(((kFullLineCharacter - 0x20) & 0x3F) == kLineBytes);
-
 // ---- Encoding ----------------------------------------------------------
 
 // The 6-bit values of four groups, one per byte in character order, from

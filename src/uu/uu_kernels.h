@@ -15,6 +15,9 @@ namespace zrk::uu {
 // the length character, 4 characters per group of 3 bytes and LF.
 constexpr std::int32_t kLineBytes = 45;
 constexpr std::int32_t kFullLineLength = 1 + kLineBytes / 3 * 4 + 1;
+// The length character of a full line: (0x4D - 0x20) mod 64 is 45.
+constexpr unsigned char kFullLineCharacter = 'M';
+static_assert(((kFullLineCharacter - 0x20) & 0x3F) == kLineBytes);
 
 // Encodes `lines` full lines: reads 45 * lines bytes at src, writes
 // 62 * lines bytes at dst ("M", 60 characters and LF each). Reads and writes

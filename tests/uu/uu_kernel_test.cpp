@@ -23,13 +23,8 @@ namespace zrk::uu {
 namespace {
 
 using testing::ExactBytes;
+using testing::RandomBytes;
 using testing::Text;
-
-std::string RandomBytes(std::mt19937& random, std::size_t n) {
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 // An exact-size heap block (none for 0 bytes) filled with `fill`.
 class HeapBytes {

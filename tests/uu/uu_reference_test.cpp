@@ -16,13 +16,8 @@ namespace zrk::uu {
 namespace {
 
 using testing::ExactBytes;
+using testing::RandomBytes;
 using testing::Text;
-
-std::string RandomBytes(std::mt19937& random, std::size_t n) {
-  std::string bytes(n, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
 
 TEST(UuReference, EncodedBodyIsTheReferenceBody) {
   std::mt19937 random(11);

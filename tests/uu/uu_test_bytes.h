@@ -2,6 +2,7 @@
 // past their end, and buffers turned back into strings.
 #pragma once
 #include <memory>
+#include <random>
 #include <string>
 
 #include "uu/byte_buffer.h"
@@ -21,6 +22,12 @@ class ExactBytes {
   std::unique_ptr<unsigned char[]> bytes_;
   std::size_t length_;
 };
+
+inline std::string RandomBytes(std::mt19937& random, std::size_t n) {
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
+}
 
 inline std::string Text(const ByteBuffer& buffer) {
   return std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(buffer.size()));

@@ -95,12 +95,21 @@ def main():
     print()
     print("Whole method call against its floor, 1 MiB (goal 0.85; the floor: one zero-filled")
     print("block of the result's size written with memcpy, one host copy, the block freed):")
-    print(f"  {'case':14} {'fresh blocks':>13} {'kept blocks':>12}   call/codec alone")
+    print(f"  {'case':14} {'fresh blocks':>13}{'':9} {'kept blocks':>12}{'':9}{'call/codec':>10}"
+          + (f"   baseline: {'fresh':>6} {'kept':>6}" if baseline else ""))
     for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines", "encode/url", "decode/url"):
-        fresh = Figures.ratio(new, case + "/call", new, case + "/floor", MIB)
-        kept = Figures.ratio(fig.new_kept, case + "/call", fig.new_kept, case + "/floor", MIB)
-        codec = Figures.ratio(new, case + "/call", new, case + "/dispatched", MIB)
-        print(f"  {case:14} {cell(fresh, 13)} {cell(kept, 12)}{verdict(kept, 0.85):9}{cell(codec)}")
+        call, floor = case + "/call", case + "/floor"
+        fresh = Figures.ratio(new, call, new, floor, MIB)
+        kept = Figures.ratio(fig.new_kept, call, fig.new_kept, floor, MIB)
+        codec = Figures.ratio(new, call, new, case + "/dispatched", MIB)
+        line = (f"  {case:14} {cell(fresh, 13)}{verdict(fresh, 0.85):9} {cell(kept, 12)}{verdict(kept, 0.85):9}"
+                f"{cell(codec, 10)}")
+        if baseline:
+            # The baseline's call against this run's floor: the floor is the
+            # same memory work in both.
+            line += (f"             {cell(Figures.ratio(old, call, new, floor, MIB), 6)}"
+                     f" {cell(Figures.ratio(fig.old_kept, call, fig.new_kept, floor, MIB), 6)}")
+        print(line)
 
     print()
     print("64 MiB, every form against OpenSSL's plain form and memcpy (goal: 0.95 x the strict")

@@ -161,6 +161,8 @@ const ClassCase kClassCases[] = {
      {"Error: The constant T.kLimit = 3 has the wrong attributeCount value: 0"}},
     {"event without declaration", [](SoundClass& c) { c.events[0].declaration = nullptr; },
      {"Error: The event T.0 has nil declaration."}},
+    {"event attributes null", [](SoundClass& c) { c.events[0].attributeCount = 1; },
+     {"Error: The event T.Fired() has the wrong attributeCount value: 1"}},
     {"event attribute without name",
      [](SoundClass& c) {
        c.memberAttributes[0].name = nullptr;

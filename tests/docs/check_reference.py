@@ -7,7 +7,10 @@
 2. Every example table of the reference (a table whose first column is
    "Xojo call") is run through plugin-host call, and the result, and where
    the table has them the encoding, the by-reference values and the
-   events, must be exactly what the table says.
+   events, must be exactly what the table says. A row with a "Raises" cell
+   (CLASS "MESSAGE") must raise exactly that host exception; its "When"
+   cell names the host condition it needs, which plugin-host makes with
+   the options HOST_CONDITIONS gives. At least one such row must be there.
 
 The cells are Xojo expressions of a small kind: string literals, integer
 literals (also &h, &o, &b), Chr and ChrB, EndOfLine.Windows/Unix/Macintosh,
@@ -37,6 +40,12 @@ DECLARATION_LINES = [
 # What each uuDecodeZRK row starts from; the reference says so in these words.
 BYREF_START = {"name": b"unchanged", "mode": -1}
 BYREF_START_TEXT = ['Dim name As String = "unchanged"', "Dim mode As Integer = -1"]
+# The conditions a "When" cell may name, as plugin-host makes them.
+HOST_CONDITIONS = {
+    "Xojo cannot give the name's UTF-8 text": ["--missing", "PluginGetStringData"],
+}
+RAISED_STATUS = 3  # plugin-host call: the method raised a host exception
+RAISES = re.compile(r'(?P<class>\w+) "(?P<message>.*)"')
 GIVES = re.compile(r"^.*?=\s*(?P<call>[A-Za-z][\w.]*\(.*\))\s*//\s*gives\s+(?P<result>.+?)\s*$")
 ENCODINGS = {"Encodings.ASCII": 0x00000600, "Encodings.UTF8": 0x08000100, "Nil": 0x0000FFFF}
 CONSTANTS = {"EndOfLine.Windows": b"\r\n", "EndOfLine.Unix": b"\n", "EndOfLine.Macintosh": b"\r"}
@@ -233,6 +242,27 @@ def events_match(expected, printed):
     return True
 
 
+def host_quoted(message):
+    """MESSAGE as plugin-host's status line writes it."""
+    out = []
+    for character in message:
+        if character in '\\"':
+            out.append("\\" + character)
+        elif ord(character) < 0x20 or ord(character) == 0x7F:
+            out.append(f"\\x{ord(character):02X}")
+        else:
+            out.append(character)
+    return "".join(out)
+
+
+def raised_status(cell):
+    """The text the status line ends with for a Raises cell."""
+    match = RAISES.fullmatch(code_of(cell))
+    if not match:
+        raise ValueError(f'Raises cell {cell!r} is not CLASS "MESSAGE"')
+    return f'; raised {match.group("class")} "{host_quoted(match.group("message"))}" error 0'
+
+
 def check_example(number, row, host_command, library, scratch, failures):
     where = f"reference line {number}"
     name, arguments = Expression(code_of(row["Xojo call"])).call()
@@ -253,9 +283,15 @@ def check_example(number, row, host_command, library, scratch, failures):
             command.append("@" + file.name)
     if is_class_method:
         command.append("--events")
+    when = row.get("When", "")
+    if when:
+        if when not in HOST_CONDITIONS:
+            raise ValueError(f"no host condition {when!r}")
+        command.extend(HOST_CONDITIONS[when])
+    raises = raised_status(row["Raises"]) if row.get("Raises") else None
     status, out, err = run_host(host_command, command, scratch)
     shown = f"{row['Xojo call']}: "
-    if status != 0:
+    if status != (RAISED_STATUS if raises else 0):
         failures.append(f"{where}: {shown}plugin-host status {status}: {err}")
         return
     if out != expected:
@@ -263,16 +299,18 @@ def check_example(number, row, host_command, library, scratch, failures):
     status_lines = [line for line in err if line.startswith("result: ")]
     if status_lines:
         said = status_lines[-1]
-        if expected == b"" and said != "result: nil":
+        if expected == b"" and said.split(";", 1)[0] != "result: nil":
             failures.append(f"{where}: {shown}the reference says nil, plugin-host says {said!r}")
         if row.get("Encoding"):
             encoding = ENCODINGS[code_of(row["Encoding"])]
             if f"encoding 0x{encoding:08X}" not in said:
                 failures.append(f"{where}: {shown}encoding {code_of(row['Encoding'])}, plugin-host says {said!r}")
-        if "raised" in said:
+        if raises is None and "raised" in said:
             failures.append(f"{where}: {shown}raised what the reference does not say: {said!r}")
-    elif row.get("Encoding"):
-        failures.append(f"{where}: {shown}plugin-host printed no result line to check the encoding on")
+        if raises is not None and (said.count("; raised ") != 1 or raises not in said):
+            failures.append(f"{where}: {shown}the reference says {raises[2:]!r}, plugin-host says {said!r}")
+    elif row.get("Encoding") or raises is not None:
+        failures.append(f"{where}: {shown}plugin-host printed no result line to check on")
     for variable in ("name", "mode"):
         if variable in row:
             value = value_of(code_of(row[variable]))
@@ -313,6 +351,8 @@ def main():
     if not match or match.group(1) != args.version:
         failures.append(f"the reference does not say 'Its version is {args.version}'")
     rows = example_tables(markdown) + code_examples(markdown)
+    if not any(row.get("Raises") for _, row in rows):
+        failures.append("the reference has no example of a raised exception")
     # Each example is its own plugin-host process (under wine, a slow
     # start), so they run side by side; failures are listed in row order.
     with ThreadPoolExecutor(max_workers=max(8, os.cpu_count() or 1)) as pool:

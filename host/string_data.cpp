@@ -5,12 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
-#include "frame/entry_point_types.h"
+#include "registry_layout.h"
 #include "string_store.h"
 
 namespace zrkhost {
@@ -18,11 +17,26 @@ namespace {
 
 using Lock = std::lock_guard<std::mutex>;
 
+// The string-data record as the host fills it: the text's address at
+// offset 0, its length at 4, three words of the host's own from 8, 20
+// bytes in all. Written out here rather than taken from the plug-in's
+// declaration: an independent reading catches a layout mistake on either
+// side, where a shared one would agree with itself.
+namespace stringdata {
+constexpr std::size_t kData = 0, kLength = 4, kHostWords = 8, kSize = 20;
+constexpr std::size_t kToken = kHostWords;  // the host's name for the open record
+}  // namespace stringdata
+static_assert(sizeof(void*) == 4, "the host reads and writes the records as 32-bit words");
+
+std::uint32_t AddressWord(const void* address) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+}
+
 // The upper bytes carry noise on purpose: only the low byte counts.
 constexpr RBBoolean kTrue = 0x7F3E0001u;
 constexpr RBBoolean kFalse = 0x7F3E0000u;
 
-RBBoolean FillRecord(REALstring text, std::uint32_t encoding, REALstringData* record) {
+RBBoolean FillRecord(REALstring text, std::uint32_t encoding, void* record) {
   StringState& state = Strings();
   Lock lock(state.mutex);
   if (record == nullptr || state.stringDataFails) return kFalse;
@@ -57,36 +71,33 @@ RBBoolean FillRecord(REALstring text, std::uint32_t encoding, REALstringData* re
 
   const std::uint32_t token = state.nextToken++;
   state.openRecords[token] = OpenRecord{data.get(), serial};
-  record->data = data.release();
-  record->length = static_cast<std::int32_t>(converted->size());
-  record->hostWords[0] = token;
-  record->hostWords[1] = 0;
-  record->hostWords[2] = 0;
+  std::memset(record, 0, stringdata::kSize);
+  layout::SetWordAt(record, stringdata::kData, AddressWord(data.release()));
+  layout::SetWordAt(record, stringdata::kLength, static_cast<std::uint32_t>(converted->size()));
+  layout::SetWordAt(record, stringdata::kToken, token);
   return kTrue;
 }
 
-extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
+extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, void* record) {
   return AnswerWithoutThrowing("PluginGetStringData", kFalse, [&] { return FillRecord(text, encoding, record); });
 }
 
-extern "C" void HostDisposeStringData(REALstringData* record) {
+extern "C" void HostDisposeStringData(void* record) {
   if (record == nullptr) return;
   DoWithoutThrowing("PluginDisposeStringData", [&] {
     StringState& state = Strings();
     Lock lock(state.mutex);
-    auto it = state.openRecords.find(record->hostWords[0]);
-    if (it == state.openRecords.end() || it->second.data != record->data) {
+    auto it = state.openRecords.find(layout::WordAt(record, stringdata::kToken));
+    if (it == state.openRecords.end() || it->second.data != layout::AddressAt(record, stringdata::kData)) {
       state.faults.push_back("PluginDisposeStringData of a record that is not open");
       return;
     }
     std::free(it->second.data);
     state.openRecords.erase(it);
-    *record = REALstringData{};
+    std::memset(record, 0, stringdata::kSize);
   });
 }
 
-static_assert(std::is_same_v<decltype(&HostGetStringData), PluginGetStringDataProc>);
-static_assert(std::is_same_v<decltype(&HostDisposeStringData), PluginDisposeStringDataProc>);
 
 }  // namespace
 

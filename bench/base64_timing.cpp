@@ -1,6 +1,7 @@
 // A small timing program for builds without Google Benchmark (the Windows
-// build under wine): medians of repeated runs for every kernel table this
-// CPU can run, against memcpy of the same number of binary bytes.
+// build under wine): medians of repeated runs for every Base64 and uu
+// kernel table this CPU can run, against memcpy of the same number of
+// binary bytes.
 //   base64_timing [repetitions]
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,9 @@
 #include "base64/base64_codec.h"
 #include "base64/base64_dispatch.h"
 #include "base64/base64_kernels.h"
+#include "uu/uu_decode.h"
+#include "uu/uu_dispatch.h"
+#include "uu/uu_encode.h"
 
 namespace {
 
@@ -77,5 +81,35 @@ int main(int argc, char** argv) {
                 rates[2] / memcpyRate, rates[3] / memcpyRate);
   }
   std::printf("dispatched: %s\n", zrk::base64::ActiveKernels().name);
+
+  // uu: the whole text into a buffer reserved as uuEncodeZRK reserves it,
+  // and the block's bytes back into one reserved as uuDecodeZRK does.
+  using zrk::uu::ByteBuffer;
+  const zrk::uu::ByteView input{binary.data(), static_cast<std::int64_t>(kSize)};
+  ByteBuffer uuText;
+  zrk::uu::uuEncodeText(input, "data.bin", 0644, uuText);
+  const zrk::uu::ByteView text{uuText.data(), uuText.size()};
+  std::printf("\n%-8s %12s %12s\n", "uu 1 MiB", "encode", "decode");
+  const zrk::uu::uuKernelList uuList = zrk::uu::uuSupportedKernels();
+  for (int k = 0; k < uuList.count; ++k) {
+    const zrk::uu::uuKernels& kernels = *uuList.tables[k];
+    const double encode = MedianMBps(samples, [&] {
+      ByteBuffer out;
+      out.Reserve(zrk::uu::uuEncodeReserve(input.length));
+      zrk::uu::uuEncodeHeader(0644, "data.bin", out);
+      zrk::uu::uuEncodeBodyWith(kernels, input, out);
+      out.Append("end\n", 4);
+      if (out.size() != uuText.size()) std::abort();
+    });
+    const double decode = MedianMBps(samples, [&] {
+      ByteBuffer data, name;
+      data.Reserve(text.length * 2);
+      std::int32_t mode = 0;
+      if (!zrk::uu::uuDecodeBodyWith(kernels, text, data, name, mode) || data.size() != input.length) std::abort();
+    });
+    std::printf("%-8s %12.0f %12.0f   (x memcpy %.2f %.2f)\n", kernels.name, encode, decode, encode / memcpyRate,
+                decode / memcpyRate);
+  }
+  std::printf("dispatched: %s\n", zrk::uu::uuActiveKernels().name);
   return 0;
 }

@@ -83,14 +83,16 @@ inline void EncodeEightEndingLoad(const unsigned char* src, unsigned char* dst, 
 inline __m256i PackGroups256(__m256i values) {
   const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
   const __m256i triples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
+  // 32 bytes rather than a broadcast 16: pshufb takes it as a memory operand.
   return _mm256_shuffle_epi8(
-      triples, _mm256_broadcastsi128_si256(
-                   _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1)));
+      triples, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
+                                2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
-// The 24 bytes of eight groups at the start of the register.
+// The 24 bytes of eight groups: bytes 0..7 at the start of the low lane,
+// bytes 8..23 in the high lane, for two exact stores (not three).
 inline __m256i PackEightGroups(__m256i values) {
-  return _mm256_permutevar8x32_epi32(PackGroups256(values), _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7));
+  return _mm256_permutevar8x32_epi32(PackGroups256(values), _mm256_setr_epi32(0, 1, 0, 0, 2, 4, 5, 6));
 }
 
 // The decoder's block steps at 32 bytes (base64_kernel_decode_loops.h).
@@ -109,7 +111,10 @@ struct Block256 {
     // One constant for the nibble mask and the compare with "/" (0x2F): the
     // extra bit 0x20 that the mask keeps is one pshufb ignores, and bit 7,
     // which it must not see, is cleared (one register fewer in the loop).
-    const __m256i slashAndNibble = _mm256_set1_epi8('/');
+    // The empty asm makes the three uses one value: the compiler otherwise
+    // holds the constant twice, once on the stack (a reload every block).
+    __m256i slashAndNibble = _mm256_set1_epi8('/');
+    __asm__("" : "+x"(slashAndNibble));
     const __m256i high = _mm256_and_si256(_mm256_srli_epi32(text, 4), slashAndNibble);
     const __m256i low = _mm256_and_si256(text, slashAndNibble);
     const __m256i slash = _mm256_cmpeq_epi8(text, slashAndNibble);
@@ -135,8 +140,10 @@ struct Block256 {
   }
   static void StoreExact(unsigned char* out, Vec values) {
     const __m256i packed = PackEightGroups(values);
-    StoreU128(out, _mm256_castsi256_si128(packed));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), _mm256_extracti128_si256(packed, 1));
+    // Through a double: the 64-bit integer store becomes two 32-bit ones here.
+    const double low = _mm_cvtsd_f64(_mm_castsi128_pd(_mm256_castsi256_si128(packed)));
+    std::memcpy(out, &low, sizeof low);
+    StoreU128(out + 8, _mm256_extracti128_si256(packed, 1));
   }
   // 1 to 7 groups.
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {

@@ -32,10 +32,14 @@ constexpr std::int32_t kDecodedPerBlock = Block::kBytes / 4 * 3;
 // are stored exactly: one full-width store whose extra bytes the next
 // block's store overwrites measured no faster (AVX2, clean text: 18.3 and
 // 18.3 GB/s), nor did two blocks a round (18.3 and 15.9), and the exact
-// store never writes past the counted output.
+// store never writes past the counted output. Not inlined, like
+// DecodeLines: on its own the loop keeps every constant in one of the 8
+// vector registers of 32-bit code (AVX2, 22 instructions a block against 26
+// inlined with its constants reloaded from the stack; 1.10 to 1.24 times the
+// speed at 16 KiB and 1 MiB).
 template <class Block>
-inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst,
-                        DecodeCursor128& cursor) {
+__attribute__((noinline)) void CleanBlocks(const unsigned char* text, std::int32_t count,
+                                           unsigned char* dst, DecodeCursor128& cursor) {
   constexpr std::int32_t kBytes = Block::kBytes;
   const unsigned char* in = text + cursor.scan;
   if (count - cursor.scan < kBytes) return;
@@ -65,8 +69,9 @@ inline void CleanBlocks(const unsigned char* text, std::int32_t count, unsigned 
 // compile time (WithUsualLineGroups): the usual lengths get the blocks of a line unrolled at fixed
 // offsets (the same text: 4.5 GB/s in a loop, 6.3 unrolled).
 template <class Block, std::int32_t kChars>
-inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned char* dst,
-                        DecodeCursor128& cursor, std::int32_t lineChars, std::int32_t breakBytes) {
+__attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32_t count,
+                                           unsigned char* dst, DecodeCursor128& cursor,
+                                           std::int32_t lineChars, std::int32_t breakBytes) {
   constexpr std::int32_t kBytes = Block::kBytes;
   constexpr std::int32_t kDecoded = kDecodedPerBlock<Block>;
   const std::int32_t chars = kChars != 0 ? kChars : lineChars;
@@ -78,30 +83,42 @@ inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned 
   // Positions in locals: the byte stores below could alias the cursor.
   std::int32_t line = cursor.scan;
   unsigned char* out = dst + cursor.written;
-  std::int32_t decoded = line;  // end of the characters decoded so far
+  // End of the characters decoded so far, set where the loop stops rather
+  // than after every block (one register more for the blocks; the caller
+  // left cursor.read at the end of the line in front, breakBytes before).
+  std::int32_t decoded = line - breakBytes;
   while (count - line >= chars + breakBytes) {
     const unsigned sameBreak =
         Block::EqualLanes(Block::Load(text + line + chars + breakBytes - kBytes), knownBreak);
     if ((sameBreak & breakLanes) != breakLanes) break;
     std::int32_t at = 0;
+    bool clean = true;
+#pragma GCC unroll 8
     for (; at + kBytes <= chars; at += kBytes) {
       const auto block = Block::Classify(Block::Load(text + line + at));
-      if (!Block::Clean(block)) break;
+      if (!Block::Clean(block)) {
+        clean = false;
+        break;
+      }
       Block::StoreExact(out, block.values);
       out += kDecoded;
-      decoded = line + at + kBytes;
     }
-    if (at + kBytes <= chars) break;  // a block of the line was not clean
-    if (at < chars) {
+    if (clean && at < chars) {
       // The rest of the line through a block that ends with it; the groups it
       // shares with the block before come out the same and are stored again.
       const auto block = Block::Classify(Block::Load(text + line + chars - kBytes));
-      if (!Block::Clean(block)) break;
-      Block::StoreExact(out - 3 * (kBytes - (chars - at)) / 4, block.values);
-      out += 3 * (chars - at) / 4;
-      decoded = line + chars;
+      clean = Block::Clean(block);
+      if (clean) {
+        Block::StoreExact(out - 3 * (kBytes - (chars - at)) / 4, block.values);
+        out += 3 * (chars - at) / 4;
+      }
+    }
+    if (!clean) {
+      if (at > 0) decoded = line + at;
+      break;
     }
     line += chars + breakBytes;
+    decoded = line - breakBytes;
   }
   // Resume at a group start: after the last decoded character, and past the
   // break when the whole line was done.

@@ -145,6 +145,19 @@ struct Block256 {
     std::memcpy(out, &low, sizeof low);
     StoreU128(out + 8, _mm256_extracti128_si256(packed, 1));
   }
+  // Two spans of 16 bytes, one a lane (the last groups of two lines).
+  static Vec LoadLanes(const unsigned char* a, const unsigned char* b) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(a)), LoadU128(b), 1);
+  }
+  // Each lane's 12 bytes at its start.
+  static Vec PackLanes(Vec values) { return PackGroups256(values); }
+  // The low lane's 12 bytes and 4 more, which a later store overwrites.
+  static void StoreLowLaneOverlapping(unsigned char* out, Vec packed) {
+    StoreU128(out, _mm256_castsi256_si128(packed));
+  }
+  static void StoreHighLaneExact(unsigned char* out, Vec packed) {
+    StoreGroups128(out, _mm256_extracti128_si256(packed, 1), 4);
+  }
   // 1 to 7 groups.
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
     const __m256i packed = PackGroups256(values);

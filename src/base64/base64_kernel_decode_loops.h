@@ -15,6 +15,11 @@
 //   StoreFirstGroups(out, values, groups)   exactly the first groups
 //   FirstHalf(classes, alphabet, padding)   the first 16 lanes, for the
 //                                 128-bit step that copes with any bytes
+// and, at 32 bytes only, for the last groups of two lines in one block:
+//   LoadLanes(a, b)               16 bytes from each, a lane each
+//   PackLanes(values)             each lane's 12 decoded bytes at its start
+//   StoreLowLaneOverlapping(out, packed)    those of the low lane and 4 more
+//   StoreHighLaneExact(out, packed)         those of the high lane, exactly
 #pragma once
 #include <cstdint>
 
@@ -83,14 +88,66 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
   // Positions in locals: the byte stores below could alias the cursor.
   std::int32_t line = cursor.scan;
   unsigned char* out = dst + cursor.written;
+  const std::int32_t lineStep = chars + breakBytes;
+  const auto sameBreakAt = [&](std::int32_t lineAt) {
+    const unsigned same =
+        Block::EqualLanes(Block::Load(text + lineAt + lineStep - kBytes), knownBreak);
+    return (same & breakLanes) == breakLanes;
+  };
+  if constexpr (kBytes == 32 && kChars % 32 != 0 && kChars % 32 <= 16) {
+    // Two lines a round, whose last groups (at most 16 characters each,
+    // past the whole blocks) share one block, a lane each. The first line's
+    // share is stored 16 bytes wide once the second line's first block is
+    // known clean, and that block's store then overwrites the extra bytes.
+    // Anything else in the pair goes to the loop below, which starts the
+    // first line again. 76 characters + CR LF: 2.5 blocks a line instead of
+    // 3, 1.38 to 1.41 times the speed of a line a round at 16 KiB and 1 MiB.
+    constexpr std::int32_t kWhole = kChars / kBytes;      // whole blocks a line
+    constexpr std::int32_t kLastAt = kChars - 16;         // start of the shared span
+    constexpr std::int32_t kLineOut = kChars / 4 * 3;     // bytes a line
+    while (count - line >= 2 * lineStep) {
+      if (!sameBreakAt(line) || !sameBreakAt(line + lineStep)) break;
+      const unsigned char* const a = text + line;
+      const unsigned char* const b = a + lineStep;
+      bool clean = true;
+#pragma GCC unroll 8
+      for (std::int32_t k = 0; k < kWhole; ++k) {
+        const auto block = Block::Classify(Block::Load(a + k * kBytes));
+        if (!Block::Clean(block)) {
+          clean = false;
+          break;
+        }
+        Block::StoreExact(out + k * kDecoded, block.values);
+      }
+      if (!clean) break;
+      const auto lasts = Block::Classify(Block::LoadLanes(a + kLastAt, b + kLastAt));
+      if (!Block::Clean(lasts)) break;
+      const auto bFirst = Block::Classify(Block::Load(b));
+      if (!Block::Clean(bFirst)) break;
+      const typename Block::Vec packedLasts = Block::PackLanes(lasts.values);
+      Block::StoreLowLaneOverlapping(out + kLastAt / 4 * 3, packedLasts);
+      Block::StoreExact(out + kLineOut, bFirst.values);
+#pragma GCC unroll 8
+      for (std::int32_t k = 1; k < kWhole; ++k) {
+        const auto block = Block::Classify(Block::Load(b + k * kBytes));
+        if (!Block::Clean(block)) {
+          clean = false;
+          break;
+        }
+        Block::StoreExact(out + kLineOut + k * kDecoded, block.values);
+      }
+      if (!clean) break;
+      Block::StoreHighLaneExact(out + kLineOut + kLastAt / 4 * 3, packedLasts);
+      out += 2 * kLineOut;
+      line += 2 * lineStep;
+    }
+  }
   // End of the characters decoded so far, set where the loop stops rather
   // than after every block (one register more for the blocks; the caller
   // left cursor.read at the end of the line in front, breakBytes before).
   std::int32_t decoded = line - breakBytes;
-  while (count - line >= chars + breakBytes) {
-    const unsigned sameBreak =
-        Block::EqualLanes(Block::Load(text + line + chars + breakBytes - kBytes), knownBreak);
-    if ((sameBreak & breakLanes) != breakLanes) break;
+  while (count - line >= lineStep) {
+    if (!sameBreakAt(line)) break;
     std::int32_t at = 0;
     bool clean = true;
 #pragma GCC unroll 8
@@ -117,7 +174,7 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
       if (at > 0) decoded = line + at;
       break;
     }
-    line += chars + breakBytes;
+    line += lineStep;
     decoded = line - breakBytes;
   }
   // Resume at a group start: after the last decoded character, and past the

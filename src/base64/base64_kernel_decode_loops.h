@@ -105,21 +105,23 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
     constexpr std::int32_t kWhole = kChars / kBytes;      // whole blocks a line
     constexpr std::int32_t kLastAt = kChars - 16;         // start of the shared span
     constexpr std::int32_t kLineOut = kChars / 4 * 3;     // bytes a line
+    // The whole blocks of a line from block `first` on, each stored once
+    // found clean; false at one that is not.
+    const auto wholeBlocks = [](const unsigned char* lineText, unsigned char* lineOut,
+                                std::int32_t first) {
+#pragma GCC unroll 8
+      for (std::int32_t k = first; k < kWhole; ++k) {
+        const auto block = Block::Classify(Block::Load(lineText + k * kBytes));
+        if (!Block::Clean(block)) return false;
+        Block::StoreExact(lineOut + k * kDecoded, block.values);
+      }
+      return true;
+    };
     while (count - line >= 2 * lineStep) {
       if (!sameBreakAt(line) || !sameBreakAt(line + lineStep)) break;
       const unsigned char* const a = text + line;
       const unsigned char* const b = a + lineStep;
-      bool clean = true;
-#pragma GCC unroll 8
-      for (std::int32_t k = 0; k < kWhole; ++k) {
-        const auto block = Block::Classify(Block::Load(a + k * kBytes));
-        if (!Block::Clean(block)) {
-          clean = false;
-          break;
-        }
-        Block::StoreExact(out + k * kDecoded, block.values);
-      }
-      if (!clean) break;
+      if (!wholeBlocks(a, out, 0)) break;
       const auto lasts = Block::Classify(Block::LoadLanes(a + kLastAt, b + kLastAt));
       if (!Block::Clean(lasts)) break;
       const auto bFirst = Block::Classify(Block::Load(b));
@@ -127,16 +129,7 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
       const typename Block::Vec packedLasts = Block::PackLanes(lasts.values);
       Block::StoreLowLaneOverlapping(out + kLastAt / 4 * 3, packedLasts);
       Block::StoreExact(out + kLineOut, bFirst.values);
-#pragma GCC unroll 8
-      for (std::int32_t k = 1; k < kWhole; ++k) {
-        const auto block = Block::Classify(Block::Load(b + k * kBytes));
-        if (!Block::Clean(block)) {
-          clean = false;
-          break;
-        }
-        Block::StoreExact(out + kLineOut + k * kDecoded, block.values);
-      }
-      if (!clean) break;
+      if (!wholeBlocks(b, out + kLineOut, 1)) break;
       Block::StoreHighLaneExact(out + kLineOut + kLastAt / 4 * 3, packedLasts);
       out += 2 * kLineOut;
       line += 2 * lineStep;

@@ -10,11 +10,7 @@
 namespace zrk::base64 {
 
 KernelList KernelsFor(const platform::CpuFeatures& cpu) {
-  KernelList list;
-  if (cpu.avx2) list.tables[list.count++] = &kAvx2Kernels;
-  if (cpu.ssse3) list.tables[list.count++] = &kSsse3Kernels;
-  list.tables[list.count++] = &kScalarKernels;
-  return list;
+  return platform::ChooseKernels(cpu, kAvx2Kernels, kSsse3Kernels, kScalarKernels);
 }
 
 KernelList SupportedKernels() { return KernelsFor(platform::DetectCpuFeatures()); }

@@ -3,16 +3,13 @@
 // first use.
 #pragma once
 #include "base64/base64_kernels.h"
-#include "platform/cpu_features.h"
+#include "platform/kernel_choice.h"
 
 namespace zrk::base64 {
 
 // Every kernel table that the features allow, best first; the scalar table
 // is always the last entry. `count` is at least 1.
-struct KernelList {
-  const Kernels* tables[3] = {};
-  int count = 0;
-};
+using KernelList = platform::KernelChoice<Kernels>;
 
 // The tables for any machine's features. Pure: the choice is its first
 // entry.

@@ -5,11 +5,7 @@
 namespace zrk::uu {
 
 uuKernelList uuKernelsFor(const platform::CpuFeatures& cpu) {
-  uuKernelList list;
-  if (cpu.avx2) list.tables[list.count++] = &kAvx2UuKernels;
-  if (cpu.ssse3) list.tables[list.count++] = &kSsse3UuKernels;
-  list.tables[list.count++] = &kScalarUuKernels;
-  return list;
+  return platform::ChooseKernels(cpu, kAvx2UuKernels, kSsse3UuKernels, kScalarUuKernels);
 }
 
 uuKernelList uuSupportedKernels() { return uuKernelsFor(platform::DetectCpuFeatures()); }

@@ -2,17 +2,14 @@
 // system allow (AVX2, then SSSE3, the scalar table last), chosen once on
 // first use.
 #pragma once
-#include "platform/cpu_features.h"
+#include "platform/kernel_choice.h"
 #include "uu/uu_kernels.h"
 
 namespace zrk::uu {
 
 // Every kernel table that the features allow, best first; the scalar table
 // is always the last entry.
-struct uuKernelList {
-  const uuKernels* tables[3] = {};
-  int count = 0;
-};
+using uuKernelList = platform::KernelChoice<uuKernels>;
 
 // The tables for any machine's features. Pure: the choice is its first
 // entry.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "uu/uu_kernel_line_walk.h"
 #include "uu/uu_kernels.h"
 
 namespace zrk::uu {
@@ -61,8 +62,6 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesAvx2(const unsigned cha
 
 // ---- Decoding ----------------------------------------------------------
 
-inline bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
-
 inline __m256i LineEnds(__m256i text) {
   return _mm256_or_si256(_mm256_cmpeq_epi8(text, _mm256_set1_epi8('\r')),
                          _mm256_cmpeq_epi8(text, _mm256_set1_epi8('\n')));
@@ -82,28 +81,18 @@ inline __m256i Bytes(__m256i text) {
 
 __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesAvx2(const unsigned char* text, std::int64_t count,
                                                                       std::int64_t maxLines, unsigned char* dst) {
-  const unsigned char* line = text;
-  const unsigned char* const end = text + count;
-  unsigned char* out = dst;
-  unsigned char* const outEnd = dst + maxLines * kLineBytes;
-  for (; out != outEnd && end - line >= kFullLineLength; out += kLineBytes) {
-    if (line[0] != kFullLineCharacter || !IsLineEnd(line[61])) break;
+  return WalkFullLines(text, count, maxLines, dst, [](const unsigned char* line, unsigned char* out) {
     const __m256i a = LoadU(line + 1);
     const __m256i b = LoadU(line + 29);  // characters 28 to 59
-    if (!_mm256_testz_si256(_mm256_or_si256(LineEnds(a), LineEnds(b)), _mm256_set1_epi8(-1))) break;
+    if (!_mm256_testz_si256(_mm256_or_si256(LineEnds(a), LineEnds(b)), _mm256_set1_epi8(-1))) return false;
     // Bytes 0 to 23 with 8 zero bytes after, which the second block's
     // exact 24 bytes (21 to 44) overwrite.
     StoreU(out, Bytes(a));
     const __m256i last = Bytes(b);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 21), _mm256_castsi256_si128(last));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 37), _mm256_extracti128_si256(last, 1));
-    line += kFullLineLength;
-    while (line != end && IsLineEnd(*line)) ++line;
-  }
-  DecodedLines done;
-  done.read = line - text;
-  done.written = out - dst;
-  return done;
+    return true;
+  });
 }
 
 }  // namespace

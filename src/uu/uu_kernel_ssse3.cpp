@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "uu/uu_kernel_line_walk.h"
 #include "uu/uu_kernels.h"
 
 namespace zrk::uu {
@@ -61,8 +62,6 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(const unsigned ch
 
 // ---- Decoding ----------------------------------------------------------
 
-inline bool IsLineEnd(unsigned char c) { return c == '\r' || c == '\n'; }
-
 // Lanes that hold CR or LF.
 inline __m128i LineEnds(__m128i text) {
   return _mm_or_si128(_mm_cmpeq_epi8(text, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(text, _mm_set1_epi8('\n')));
@@ -80,18 +79,13 @@ inline __m128i Bytes(__m128i text) {
 __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const unsigned char* text,
                                                                        std::int64_t count, std::int64_t maxLines,
                                                                        unsigned char* dst) {
-  const unsigned char* line = text;
-  const unsigned char* const end = text + count;
-  unsigned char* out = dst;
-  unsigned char* const outEnd = dst + maxLines * kLineBytes;
-  for (; out != outEnd && end - line >= kFullLineLength; out += kLineBytes) {
-    if (line[0] != kFullLineCharacter || !IsLineEnd(line[61])) break;
+  return WalkFullLines(text, count, maxLines, dst, [](const unsigned char* line, unsigned char* out) {
     const __m128i a = LoadU(line + 1);
     const __m128i b = LoadU(line + 17);
     const __m128i c = LoadU(line + 33);
     const __m128i d = LoadU(line + 45);  // characters 44 to 59
     const __m128i ends = _mm_or_si128(_mm_or_si128(LineEnds(a), LineEnds(b)), _mm_or_si128(LineEnds(c), LineEnds(d)));
-    if (_mm_movemask_epi8(ends) != 0) break;
+    if (_mm_movemask_epi8(ends) != 0) return false;
     StoreU(out, Bytes(a));
     StoreU(out + 12, Bytes(b));
     StoreU(out + 24, Bytes(c));
@@ -100,13 +94,8 @@ __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const uns
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 33), last);
     const int tail = _mm_cvtsi128_si32(_mm_srli_si128(last, 8));
     __builtin_memcpy(out + 41, &tail, 4);
-    line += kFullLineLength;
-    while (line != end && IsLineEnd(*line)) ++line;
-  }
-  DecodedLines done;
-  done.read = line - text;
-  done.written = out - dst;
-  return done;
+    return true;
+  });
 }
 
 }  // namespace

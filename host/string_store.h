@@ -18,22 +18,18 @@ namespace zrkhost {
 
 // The host's string object. The plug-in reads the buffer address at offset
 // 4 (its text begins at buffer + 1 and is followed by a zero byte) and the
-// length at offset 12; the rest is the host's own. Packed to 4 so that the
-// same offsets hold on a 64-bit build (the native sanitizer builds).
-#pragma pack(push, 4)
+// length at offset 12; the rest is the host's own. The host is built for
+// 32-bit code only, as the plug-in is (string_data.cpp asserts it too).
 struct HostString {
   std::uint32_t tag;       // kLiveTag while alive
   char* buffer;            // null for the empty string
-#if UINTPTR_MAX == 0xFFFFFFFFu
-  std::uint32_t reserved;  // 32-bit: keeps the length at offset 12
-#endif
+  std::uint32_t reserved;  // keeps the length at offset 12
   std::int32_t length;
   std::int32_t refCount;   // every reference: the host's and the plug-in's
   std::uint32_t encoding;
   std::int32_t pluginRefs;  // of refCount, those the plug-in holds
   std::uint32_t serial;     // the ledger's name for the string
 };
-#pragma pack(pop)
 
 static_assert(offsetof(HostString, buffer) == 4, "buffer address at offset 4");
 static_assert(offsetof(HostString, length) == 12, "length at offset 12");

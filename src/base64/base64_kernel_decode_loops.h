@@ -71,8 +71,9 @@ __attribute__((noinline)) void CleanBlocks(const unsigned char* text, std::int32
 // comparing). Every block is checked before its bytes are stored; at the
 // first that does not fit the layout the cursor is left at a group start
 // for the general loop. kChars, when not 0, is the line length known at
-// compile time (WithUsualLineGroups): the usual lengths get the blocks of a line unrolled at fixed
-// offsets (the same text: 4.5 GB/s in a loop, 6.3 unrolled).
+// compile time (WithUsualLineGroups): the usual lengths get the blocks of a
+// line unrolled at fixed offsets (the same text: 4.5 GB/s in a loop, 6.3
+// unrolled).
 template <class Block, std::int32_t kChars>
 __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32_t count,
                                            unsigned char* dst, DecodeCursor128& cursor,

@@ -257,31 +257,41 @@ inline DecodedGroups FinishDecode(const unsigned char* text, std::int32_t count,
 
 // The offset added to a value to give its character, picked by value range:
 // lane 0 for A-Z, 1 for a-z, 2..11 for 0-9, 12 and 13 for the two last
-// characters of `alphabet` (see CharacterRanges).
+// characters of `alphabet` (CharacterRange gives a value's lane).
+template <Alphabet alphabet>
+struct CharacterOffsets {
+  static constexpr char c62 = alphabet == Alphabet::kURLSafe ? '-' : '+';
+  static constexpr char c63 = alphabet == Alphabet::kURLSafe ? '_' : '/';
+  static constexpr std::int8_t lanes[16] = {'A',      'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                            '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
+                                            c62 - 62, c63 - 63, 0,        0};
+};
+
 template <Alphabet alphabet>
 inline __m128i CharacterOffsets128() {
-  constexpr char c62 = alphabet == Alphabet::kURLSafe ? '-' : '+';
-  constexpr char c63 = alphabet == Alphabet::kURLSafe ? '_' : '/';
-  return _mm_setr_epi8('A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                       static_cast<char>(c62 - 62), static_cast<char>(c63 - 63), 0, 0);
+  constexpr const std::int8_t (&t)[16] = CharacterOffsets<alphabet>::lanes;
+  return _mm_setr_epi8(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10], t[11], t[12], t[13],
+                       t[14], t[15]);
 }
 
-// The lane of CharacterOffsets128 for each value, in three steps: values
+// The lane of CharacterOffsets for each value, in three steps: values
 // 52..63 saturate down to 1..12, the others to 0, and every value from 26
 // on gets one more (the compare yields -1 there).
 constexpr int CharacterRange(int value) {
   return (value > 51 ? value - 51 : 0) + (value > 25 ? 1 : 0);
 }
+// The offsets the encoder loads, proved against both alphabets.
+template <Alphabet alphabet>
 constexpr bool CharacterRangesMatchAlphabet() {
-  constexpr int offsets[14] = {'A', 'a' - 26, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52,
-                               '0' - 52, '0' - 52, '0' - 52, '0' - 52, '0' - 52, '+' - 62, '/' - 63};
   for (int value = 0; value < 64; ++value) {
-    if (value + offsets[CharacterRange(value)] != Base64Alphabet[value]) return false;
+    const char expected = alphabet == Alphabet::kURLSafe ? kURLSafeCharacters[value] : Base64Alphabet[value];
+    if (value + CharacterOffsets<alphabet>::lanes[CharacterRange(value)] != expected) return false;
   }
   return true;
 }
-static_assert(CharacterRangesMatchAlphabet(), "character ranges disagree with the alphabet");
+static_assert(CharacterRangesMatchAlphabet<Alphabet::kStandard>() &&
+                  CharacterRangesMatchAlphabet<Alphabet::kURLSafe>(),
+              "character ranges disagree with the alphabet");
 
 // The 6-bit values of four groups, one in each byte lane, from `spread`:
 // each group's three bytes as big-endian pairs in its 32-bit lane (bytes

@@ -6,7 +6,8 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 # Built with its own options: our warnings come from zrk_warnings, which
-# only our targets link.
+# only our targets link. SYSTEM (CMake 3.25, hence the minimum) makes its
+# headers system headers for our tests, so they bring no warnings along.
 add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
 # zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...] [BUILT_PLUGIN])

@@ -1,10 +1,14 @@
 # Front door. Every goal first installs what it needs (scripts/setup).
 PRESETS := linux32 win32 linux32-asan
+# The Linux libraries that ship: built in the Debian 11 root (scripts/build-root).
+RELEASE_PRESETS := linux32-release linux-armhf-release
 JOBS ?= $(shell nproc)
 
 BUILD_TARGETS := $(addprefix build-,$(PRESETS))
+RELEASE_TARGETS := $(addprefix build-,$(RELEASE_PRESETS))
 
-.PHONY: all setup build plugin test test-run demo bench fuzz memcheck coverage clean $(BUILD_TARGETS)
+.PHONY: all setup build build-root plugin test test-run demo bench fuzz memcheck coverage clean \
+	$(BUILD_TARGETS) $(RELEASE_TARGETS)
 
 all: build
 
@@ -25,13 +29,23 @@ setup:
 
 build: $(addprefix build-,linux32 win32)
 
-# The installable plug-in, build/ZRKBase64.xojo_plugin, from both libraries.
-plugin: build
+# The installable plug-in, build/ZRKBase64.xojo_plugin: the Windows library
+# and the two Linux libraries that ship.
+plugin: build-win32 $(RELEASE_TARGETS)
 	@scripts/package
 
 # After setup, so that configuring finds every tool the tests look for.
 $(BUILD_TARGETS): build-%: setup
 	@cmake --preset $(CONFIGURE_PREFIX)$* >/dev/null
+	@cmake --build --preset $* -j $(JOBS)
+
+# The build root is made once per machine, outside the checkout.
+build-root: setup
+	@scripts/build-root
+
+# Warnings are errors in these presets themselves.
+$(RELEASE_TARGETS): build-%: build-root
+	@cmake --preset $* >/dev/null
 	@cmake --build --preset $* -j $(JOBS)
 
 # Every preset's CTest suite (no timed fuzzing: that is `make fuzz`), with

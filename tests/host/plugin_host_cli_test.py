@@ -125,8 +125,9 @@ def main():
             expect(name, "standard error", got_err, err, found)
             expect(name, "exit status", got_status, status, found)
             for file, data in after.items():
-                with open(os.path.join(work, file), "rb") as f:
-                    expect(name, file, f.read(), data, found)
+                path = os.path.join(work, file)
+                written = open(path, "rb").read() if os.path.exists(path) else "no file"
+                expect(name, file, written, data, found)
         return found
 
     def check_usage(case):

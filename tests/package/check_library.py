@@ -2,10 +2,12 @@
 """What a shipped library promises its host, read from the built file:
 exactly one export, REALPluginMain; nothing needed beyond the system's C
 runtime (KERNEL32.dll and msvcrt.dll on Windows, the C library and the
-dynamic loader on Linux); the version marker text; and on Windows a
-version resource that gives the same version.
+dynamic loader on Linux); on Linux no glibc symbol version newer than the
+floor, so that it loads on every system from that glibc on; the version
+marker text; and on Windows a version resource that gives the same version.
 
 usage: check_library.py LIBRARY --version 21.6 --marker TEXT --product NAME
+                        [--glibc-floor 2.17]
 """
 import argparse
 import re
@@ -18,7 +20,11 @@ from pe_image import PEImage, read_version_info  # noqa: E402
 
 EXPORT = "REALPluginMain"
 WINDOWS_IMPORTS = {"kernel32.dll", "msvcrt.dll"}  # Windows compares DLL names without case
-LINUX_NEEDED = {"libc.so.6", "ld-linux.so.2"}
+# The 32-bit Linux targets: the ELF machine readelf names, and the dynamic
+# loader of that target's C library.
+LINUX_LOADERS = {"Intel 80386": "ld-linux.so.2", "ARM": "ld-linux-armhf.so.3"}
+# The oldest glibc the Linux libraries load on (that of manylinux2014).
+GLIBC_FLOOR = "2.17"
 MARKER_FORM = re.compile(rb"\$\$ Plugin version: (\d+)\.(\d+) \((\d{4})\) \$\$")
 
 failures = []
@@ -69,13 +75,34 @@ def readelf(*arguments):
     return subprocess.run(["readelf", "-W", *arguments], check=True, capture_output=True, text=True).stdout
 
 
-def check_linux(path):
+def version_key(text):
+    return tuple(int(part) for part in text.split("."))
+
+
+def check_glibc_floor(path, floor):
+    """Every GLIBC_ version the library needs is at most the floor; a
+    failure names the symbols that need a newer one."""
+    needed = re.findall(r"Name: GLIBC_([0-9.]+)\s", readelf("-V", path))
+    check(needed, "needs no GLIBC_ version at all: is it a glibc library?")
+    too_new = sorted({v for v in needed if version_key(v) > version_key(floor)}, key=version_key)
+    if too_new:
+        symbols = sorted(set(re.findall(r" UND (\S+)@GLIBC_(?:%s)\b" % "|".join(map(re.escape, too_new)),
+                                        readelf("--dyn-syms", path))))
+        failures.append(f"needs GLIBC_{', GLIBC_'.join(too_new)}, newer than the floor GLIBC_{floor}"
+                        f" (symbols: {', '.join(symbols)}), so it does not load on glibc {floor}")
+
+
+def check_linux(path, glibc_floor):
     header = readelf("-h", path)
-    check(re.search(r"Class:\s+ELF32", header) and re.search(r"Machine:\s+Intel 80386", header),
-          "not a 32-bit i386 ELF library")
+    machine = re.search(r"Machine:\s+(.*)", header).group(1).strip()
+    check(re.search(r"Class:\s+ELF32", header) and machine in LINUX_LOADERS,
+          f"not a 32-bit ELF library of {' or '.join(LINUX_LOADERS)}, but {machine}")
+    if machine == "ARM":
+        check("hard-float ABI" in header, "an ARM library without the hard-float ABI")
+    allowed = {"libc.so.6", LINUX_LOADERS.get(machine)}
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", readelf("-d", path))
-    check(set(needed) <= LINUX_NEEDED and "libc.so.6" in needed,
-          f"needs {needed}, expected only the C library and the dynamic loader {sorted(LINUX_NEEDED)}")
+    check(set(needed) <= allowed and "libc.so.6" in needed,
+          f"needs {needed}, expected only the C library and the dynamic loader {sorted(allowed - {None})}")
     defined = []
     for line in readelf("--dyn-syms", path).splitlines():
         fields = line.split()
@@ -83,6 +110,7 @@ def check_linux(path):
         if len(fields) >= 8 and fields[0].endswith(":") and fields[6] != "UND" and fields[4] in ("GLOBAL", "WEAK"):
             defined.append(fields[7].split("@")[0])
     check(defined == [EXPORT], f"exports {defined}, expected only {EXPORT}")
+    check_glibc_floor(path, glibc_floor)
 
 
 def main():
@@ -91,17 +119,20 @@ def main():
     parser.add_argument("--version", required=True, help="the project's version, such as 21.6")
     parser.add_argument("--marker", required=True, help="the version marker text the build put in")
     parser.add_argument("--product", required=True, help="the product name of the version resource")
+    parser.add_argument("--glibc-floor", default=GLIBC_FLOOR,
+                        help=f"the newest GLIBC_ version a Linux library may need (default {GLIBC_FLOOR})")
     args = parser.parse_args()
     data = args.library.read_bytes()
     check_marker(data, args.version, args.marker)
     if data[:2] == b"MZ":
         check_windows(data, args.version, args.product)
     else:
-        check_linux(args.library)
+        check_linux(args.library, args.glibc_floor)
     for failure in failures:
         print(f"{args.library.name}: {failure}")
     if not failures:
-        print(f"{args.library.name}: one export, system runtime only, version {args.version}")
+        floor = "" if data[:2] == b"MZ" else f", glibc {args.glibc_floor} and later"
+        print(f"{args.library.name}: one export, system runtime only{floor}, version {args.version}")
     return 1 if failures else 0
 
 

@@ -5,7 +5,7 @@ platform's library in it is the build's own, loads the unpacked library
 through plugin-host info and looks for the registrations, and writes the
 package again from the same libraries to see the same bytes.
 
-usage: check_package.py PACKAGE --platform "Windows"|"Linux X86" --library LIB
+usage: check_package.py PACKAGE --platform "Windows"|"Linux X86"|"Linux ARM" --library LIB
                         --package-script scripts/package -- HOST_COMMAND...
 HOST_COMMAND is plugin-host (under wine for the Windows build).
 """
@@ -21,12 +21,14 @@ from pathlib import Path
 EXPECTED = [
     "ZRKBase64/",
     "ZRKBase64/Build Resources/",
+    "ZRKBase64/Build Resources/Linux ARM/",
+    "ZRKBase64/Build Resources/Linux ARM/libZRKBase64.Linux-armhf.so",
     "ZRKBase64/Build Resources/Linux X86/",
     "ZRKBase64/Build Resources/Linux X86/libZRKBase64.Linux-i386.so",
     "ZRKBase64/Build Resources/Windows/",
     "ZRKBase64/Build Resources/Windows/libZRKBase64.Win32-intel.dll",
 ]
-LIBRARY_OF = {"Windows": EXPECTED[5], "Linux X86": EXPECTED[3]}
+LIBRARY_OF = {name.split("/")[2]: name for name in EXPECTED if not name.endswith("/")}
 REGISTERED = [
     "class Base64ZRK ",
     "module Base64GlobalsZRK ",
@@ -105,9 +107,9 @@ def main():
         # The same libraries must give the same archive, byte for byte.
         if not failures:
             again = Path(scratch) / "again.xojo_plugin"
-            windows, linux = unpacked / LIBRARY_OF["Windows"], unpacked / LIBRARY_OF["Linux X86"]
-            subprocess.run([sys.executable, str(args.package_script), "--windows", str(windows), "--linux", str(linux),
-                            "--out", str(again)], check=True, capture_output=True)
+            given = [f"--library={folder}={unpacked / name}" for folder, name in LIBRARY_OF.items()]
+            subprocess.run([sys.executable, str(args.package_script), *given, "--out", str(again)],
+                           check=True, capture_output=True)
             check(again.read_bytes() == args.package.read_bytes(),
                   "writing the package again from the same libraries gives other bytes")
 

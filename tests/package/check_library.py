@@ -110,6 +110,12 @@ def check_linux(path, glibc_floor):
         if len(fields) >= 8 and fields[0].endswith(":") and fields[6] != "UND" and fields[4] in ("GLOBAL", "WEAK"):
             defined.append(fields[7].split("@")[0])
     check(defined == [EXPORT], f"exports {defined}, expected only {EXPORT}")
+    # A symbol it must have comes with the version of the library that has
+    # it, so it resolves in libc.so.6 or the loader on old systems too
+    # (before glibc 2.34, dl* and pthread_* lived in libdl and libpthread).
+    unversioned = [fields[7] for fields in map(str.split, readelf("--dyn-syms", path).splitlines())
+                   if len(fields) >= 8 and fields[6] == "UND" and fields[4] == "GLOBAL" and "@" not in fields[7]]
+    check(not unversioned, f"needs {unversioned} without a glibc version: they may live outside libc.so.6")
     check_glibc_floor(path, glibc_floor)
 
 

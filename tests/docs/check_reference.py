@@ -7,10 +7,17 @@
 2. Every example table of the reference (a table whose first column is
    "Xojo call") is run through plugin-host call, and the result, and where
    the table has them the encoding, the by-reference values and the
-   events, must be exactly what the table says. A row with a "Raises" cell
-   (CLASS "MESSAGE") must raise exactly that host exception; its "When"
-   cell names the host condition it needs, which plugin-host makes with
-   the options HOST_CONDITIONS gives. At least one such row must be there.
+   events, must be exactly what the table says, with nothing raised. A
+   row with a "When" cell runs a second time in the situation it names,
+   which plugin-host makes with the options HOST_CONDITIONS gives; there
+   the result must be the "Then" cell, the events (where the table has
+   them) those of the first run, and the call must raise the "Raises"
+   cell's host exception (CLASS "MESSAGE"), or nothing when that cell is
+   empty. At least one row must raise. A "Yield" among the events turns
+   the instance's Yield property on and stands where the plug-in yields.
+3. CHANGELOG.md names the project's version in its newest entry, every
+   entry carries a version and a date, newest first, and the reference
+   links it.
 
 The cells are Xojo expressions of a small kind: string literals, integer
 literals (also &h, &o, &b), Chr and ChrB, EndOfLine.Windows/Unix/Macintosh,
@@ -19,7 +26,7 @@ the reference's own Repeat(text, count), joined with +.
 Lines of the reference's xojo code blocks that end in "// gives RESULT"
 are run in the same way, and the version it states must be the build's.
 
-usage: check_reference.py REFERENCE LIBRARY --version 21.6 -- HOST_COMMAND...
+usage: check_reference.py REFERENCE LIBRARY --version 21.6 --changelog CHANGELOG.md -- HOST_COMMAND...
 HOST_COMMAND is plugin-host (under wine for the Windows build).
 """
 import argparse
@@ -39,11 +46,14 @@ DECLARATION_LINES = [
 ]
 # What each uuDecodeZRK row starts from; the reference says so in these words.
 BYREF_START = {"name": b"unchanged", "mode": -1}
-BYREF_START_TEXT = ['Dim name As String = "unchanged"', "Dim mode As Integer = -1"]
-# The conditions a "When" cell may name, as plugin-host makes them.
+BYREF_START_TEXT = ['Var name As String = "unchanged"', "Var mode As Integer = -1"]
+# The situations a "When" cell may name, as plugin-host makes them: the
+# host answers the plug-in's request with nothing, as a host that cannot.
 HOST_CONDITIONS = {
-    "Xojo cannot give the name's UTF-8 text": ["--missing", "PluginGetStringData"],
+    "Xojo cannot convert the name to UTF-8": ["--missing", "PluginGetStringData"],
+    "Xojo has no memory for the result string": ["--missing", "REALBuildStringWithEncoding"],
 }
+CHANGELOG_ENTRY = re.compile(r"^## (?P<version>\d+(?:\.\d+)+) [-\u2013\u2014] (?P<date>\d{4}-\d{2}-\d{2})$")
 RAISED_STATUS = 3  # plugin-host call: the method raised a host exception
 RAISES = re.compile(r'(?P<class>\w+) "(?P<message>.*)"')
 GIVES = re.compile(r"^.*?=\s*(?P<call>[A-Za-z][\w.]*\(.*\))\s*//\s*gives\s+(?P<result>.+?)\s*$")
@@ -190,14 +200,16 @@ def code_examples(markdown):
 
 
 def run_host(host_command, arguments, cwd):
+    """Status, standard output, standard error as lines of text, and
+    standard error as bytes (by-reference strings are compared byte for byte)."""
     run = subprocess.run([*host_command, *arguments], capture_output=True, cwd=cwd)
-    stderr = run.stderr.replace(b"\r\n", b"\n").decode("utf-8", "replace").splitlines()
-    return run.returncode, run.stdout, stderr
+    raw = run.stderr.replace(b"\r\n", b"\n")
+    return run.returncode, run.stdout, raw.decode("utf-8", "replace").splitlines(), raw.split(b"\n")
 
 
 def check_declarations(markdown, host_command, library, failures):
     for version in HOST_VERSIONS:
-        status, out, err = run_host(host_command, ["info", str(library), "--host-version", version], None)
+        status, out, err, _ = run_host(host_command, ["info", str(library), "--host-version", version], None)
         if status != 0:
             failures.append(f"plugin-host info --host-version {version}: status {status}: {err}")
             continue
@@ -213,10 +225,13 @@ def check_declarations(markdown, host_command, library, failures):
             failures.append(f"host {version}: only {found} declarations read from plugin-host info")
 
 
+EVENT_NAMES = ("Start", "Yield", "Working", "Finished")
+
+
 def expected_events(cell):
     events = []
     for item in (part.strip() for part in code_of(cell).split(",")):
-        match = re.fullmatch(r"(Start|Working|Finished)(?:\((.*)\))?", item)
+        match = re.fullmatch(r"(Start|Yield|Working|Finished)(?:\((.*)\))?", item)
         if not match:
             raise ValueError(f"unknown event {item!r}")
         events.append((match.group(1), match.group(2)))
@@ -224,7 +239,7 @@ def expected_events(cell):
 
 
 def events_match(expected, printed):
-    """The table's events against plugin-host's "Start", "Working 0.4800",
+    """The table's events against plugin-host's "Start", "Yield", "Working 0.4800",
     "Finished canceled=false" lines; a Working value matches when it rounds
     to the digits the table gives."""
     if len(expected) != len(printed):
@@ -256,41 +271,40 @@ def host_quoted(message):
 
 
 def raised_status(cell):
-    """The text the status line ends with for a Raises cell."""
+    """The text the status line ends with for a Raises cell; None for an empty one."""
+    if not cell.strip():
+        return None
     match = RAISES.fullmatch(code_of(cell))
     if not match:
         raise ValueError(f'Raises cell {cell!r} is not CLASS "MESSAGE"')
     return f'; raised {match.group("class")} "{host_quoted(match.group("message"))}" error 0'
 
 
-def check_example(number, row, host_command, library, scratch, failures):
-    where = f"reference line {number}"
-    name, arguments = Expression(code_of(row["Xojo call"])).call()
-    expected = value_of(code_of(row["Result"]))
-    command = ["call", str(library)]
+def host_arguments(name, arguments, scratch):
+    """plugin-host call's method and argument words for a Xojo call."""
     is_class_method = name.startswith("b.")
-    command.append("Base64ZRK." + name[2:] if is_class_method else name)
+    words = ["Base64ZRK." + name[2:] if is_class_method else name]
     for index, argument in enumerate(arguments):
         if isinstance(argument, tuple):
             argument = BYREF_START[argument[1]]
         if isinstance(argument, int):
-            command.append(str(argument))
+            words.append(str(argument))
         else:
             # Every string goes through a file: command lines do not carry
             # every byte (and wine rewrites the ones above 0x7F).
             file = Path(scratch) / f"argument{index}.bin"
             file.write_bytes(argument)
-            command.append("@" + file.name)
-    if is_class_method:
-        command.append("--events")
-    when = row.get("When", "")
-    if when:
-        if when not in HOST_CONDITIONS:
-            raise ValueError(f"no host condition {when!r}")
-        command.extend(HOST_CONDITIONS[when])
-    raises = raised_status(row["Raises"]) if row.get("Raises") else None
-    status, out, err = run_host(host_command, command, scratch)
-    shown = f"{row['Xojo call']}: "
+            words.append("@" + file.name)
+    return words
+
+
+def check_run(where, shown, row, command, expected, encoding, raises, host_command, scratch, failures):
+    """One plugin-host call: its result, encoding (a cell or None), raised
+    exception and events; standard error as bytes, None when the call failed."""
+    events = expected_events(row["Events"]) if row.get("Events") else None
+    if events is not None:
+        command = [*command, "--events"] + (["--yield"] if ("Yield", None) in events else [])
+    status, out, err, raw_err = run_host(host_command, command, scratch)
     if status != (RAISED_STATUS if raises else 0):
         failures.append(f"{where}: {shown}plugin-host status {status}: {err}")
         return
@@ -301,26 +315,46 @@ def check_example(number, row, host_command, library, scratch, failures):
         said = status_lines[-1]
         if expected == b"" and said.split(";", 1)[0] != "result: nil":
             failures.append(f"{where}: {shown}the reference says nil, plugin-host says {said!r}")
-        if row.get("Encoding"):
-            encoding = ENCODINGS[code_of(row["Encoding"])]
-            if f"encoding 0x{encoding:08X}" not in said:
-                failures.append(f"{where}: {shown}encoding {code_of(row['Encoding'])}, plugin-host says {said!r}")
+        if encoding:
+            identifier = ENCODINGS[code_of(encoding)]
+            if f"encoding 0x{identifier:08X}" not in said:
+                failures.append(f"{where}: {shown}encoding {code_of(encoding)}, plugin-host says {said!r}")
         if raises is None and "raised" in said:
             failures.append(f"{where}: {shown}raised what the reference does not say: {said!r}")
         if raises is not None and (said.count("; raised ") != 1 or raises not in said):
             failures.append(f"{where}: {shown}the reference says {raises[2:]!r}, plugin-host says {said!r}")
-    elif row.get("Encoding") or raises is not None:
+    elif encoding or raises is not None:
         failures.append(f"{where}: {shown}plugin-host printed no result line to check on")
-    for variable in ("name", "mode"):
-        if variable in row:
-            value = value_of(code_of(row[variable]))
-            printed = f"{variable}: " + (str(value) if isinstance(value, int) else value.decode("utf-8"))
-            if printed not in err:
-                failures.append(f"{where}: {shown}the reference says {printed!r}, plugin-host: {err}")
-    if "Events" in row:
-        printed = [line for line in err if line.split(" ")[0] in ("Start", "Working", "Finished")]
-        if not events_match(expected_events(row["Events"]), printed):
+    if events is not None:
+        printed = [line for line in err if line.split(" ")[0] in EVENT_NAMES]
+        if not events_match(events, printed):
             failures.append(f"{where}: {shown}events {printed}, the reference says {code_of(row['Events'])}")
+    return raw_err
+
+
+def check_example(number, row, host_command, library, scratch, failures):
+    where = f"reference line {number}"
+    shown = f"{row['Xojo call']}: "
+    name, arguments = Expression(code_of(row["Xojo call"])).call()
+    command = ["call", str(library), *host_arguments(name, arguments, scratch)]
+    when = row.get("When", "").strip()
+    # Without a "When" cell the row's one run may raise; with one, the
+    # first run is the ordinary one and the raising belongs to the situation.
+    raises = raised_status(row["Raises"]) if row.get("Raises") and not when else None
+    raw_err = check_run(where, shown, row, command, value_of(code_of(row["Result"])), row.get("Encoding"), raises,
+                        host_command, scratch, failures)
+    for variable in ("name", "mode"):
+        if variable in row and raw_err is not None:
+            value = value_of(code_of(row[variable]))
+            printed = f"{variable}: ".encode() + (str(value).encode() if isinstance(value, int) else value)
+            if printed not in raw_err:
+                failures.append(f"{where}: {shown}the reference says {printed!r}, plugin-host: {raw_err}")
+    if when:
+        if when not in HOST_CONDITIONS:
+            raise ValueError(f"no host situation {when!r}")
+        raises = raised_status(row.get("Raises", ""))
+        check_run(where, f"{row['Xojo call']} when {when}: ", row, [*command, *HOST_CONDITIONS[when]],
+                  value_of(code_of(row["Then"])), None, raises, host_command, scratch, failures)
 
 
 def run_example(number, row, host_command, library):
@@ -333,11 +367,27 @@ def run_example(number, row, host_command, library):
     return failures
 
 
+def check_changelog(markdown, changelog, version, failures):
+    """Every entry a version and a date, newest first, the newest this build's; the reference links it."""
+    entries = [CHANGELOG_ENTRY.match(line) for line in changelog.splitlines() if line.startswith("## ")]
+    if not entries or None in entries:
+        failures.append("CHANGELOG.md: every entry heading must be '## VERSION - YYYY-MM-DD'")
+        return
+    if entries[0].group("version") != version:
+        failures.append(f"CHANGELOG.md: the newest entry is {entries[0].group('version')}, the build is {version}")
+    dates = [entry.group("date") for entry in entries]
+    if dates != sorted(dates, reverse=True):
+        failures.append(f"CHANGELOG.md: entries are not newest first: {dates}")
+    if "(../CHANGELOG.md)" not in markdown:
+        failures.append("the reference does not link ../CHANGELOG.md")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("reference", type=Path)
     parser.add_argument("library", type=Path)
     parser.add_argument("--version", required=True, help="the project's version, which the reference states")
+    parser.add_argument("--changelog", required=True, type=Path, help="CHANGELOG.md, whose newest entry is it")
     parser.add_argument("host_command", nargs="+")
     args = parser.parse_args()
     markdown = args.reference.read_text(encoding="utf-8")
@@ -350,6 +400,7 @@ def main():
     match = re.search(r"Its version is (\d+(?:\.\d+)*)", markdown)
     if not match or match.group(1) != args.version:
         failures.append(f"the reference does not say 'Its version is {args.version}'")
+    check_changelog(markdown, args.changelog.read_text(encoding="utf-8"), args.version, failures)
     rows = example_tables(markdown) + code_examples(markdown)
     if not any(row.get("Raises") for _, row in rows):
         failures.append("the reference has no example of a raised exception")

@@ -98,7 +98,12 @@ class Base64Api : public ::testing::Test {
     for (HostInstance instance : instances_) zrkhost::DestroyInstance(instance);
     zrkhost::ResetYields();
     zrkhost::ClearRaisedExceptions();
+    ExpectHighAddresses();
   }
+
+  // With the low address space filled (ZRKHOST_HIGH_ADDRESSES): every
+  // string, instance and working block of the test lay above 2 GiB.
+  static void ExpectHighAddresses();
 
   // A Base64ZRK with the recording handlers chosen (all three by default).
   HostInstance NewBase64(const RecordingHandlers& handlers = RecordingHandlers{}) {

@@ -102,7 +102,10 @@ class Base64Api : public ::testing::Test {
   }
 
   // With the low address space filled (ZRKHOST_HIGH_ADDRESSES): every
-  // string, instance and working block of the test lay above 2 GiB.
+  // string and instance of the test, and every byte the plug-in built a
+  // string from, lay above 2 GiB. For the built library only: a program
+  // with the plug-in's objects linked in has their constants in its own
+  // image, below 2 GiB.
   static void ExpectHighAddresses();
 
   // A Base64ZRK with the recording handlers chosen (all three by default).

@@ -8,6 +8,7 @@ streams out.
 
 usage: large_call_test.py [--emulator RUNNER] PLUGIN_HOST LIBRARY
 """
+import argparse
 import base64
 import os
 import subprocess
@@ -19,11 +20,13 @@ PIECES = 200  # 600 MiB
 
 
 def main():
-    args = sys.argv[1:]
-    runner = []
-    if args[:1] == ["--emulator"]:
-        runner, args = [os.path.abspath(args[1])], args[2:]
-    host, library = (os.path.abspath(a) for a in args)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--emulator", help="what runs PLUGIN_HOST (wine for the Windows build)")
+    parser.add_argument("plugin_host")
+    parser.add_argument("library")
+    args = parser.parse_args()
+    runner = [os.path.abspath(args.emulator)] if args.emulator else []
+    host, library = os.path.abspath(args.plugin_host), os.path.abspath(args.library)
     text = base64.b64encode(PIECE)
     failures = []
     with tempfile.TemporaryDirectory() as work:

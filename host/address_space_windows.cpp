@@ -71,18 +71,20 @@ bool FillLowAddressSpace(std::string& error) {
                    [&](void* block) { ::HeapFree(processHeap, 0, block); });
   UseUpLowHeapRoom([](std::size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 
-  // What the host and the plug-in allocate from now on.
-  void* probes[] = {std::malloc(16), std::malloc(kLargestBlock), ::GlobalAlloc(GMEM_ZEROINIT, 16),
-                    ::GlobalAlloc(GMEM_ZEROINIT, kLargestBlock)};
+  // Small and large blocks as the host (malloc) and the plug-in
+  // (GlobalAlloc) take them from now on.
   error.clear();
-  for (void* probe : probes) {
-    if (probe == nullptr && error.empty()) error = "no room above 2 GiB for a new block";
-    if (probe != nullptr && Low(probe) && error.empty()) error = "a new block still lands at " + Hex(probe);
+  for (std::size_t size : {std::size_t{16}, kLargestBlock}) {
+    void* hosts = std::malloc(size);
+    void* plugins = ::GlobalAlloc(GMEM_ZEROINIT, size);
+    for (void* block : {hosts, plugins}) {
+      if (!error.empty()) break;
+      if (block == nullptr) error = "no room above 2 GiB for a block of " + std::to_string(size) + " bytes";
+      else if (Low(block)) error = "a new block still lands at " + Hex(block);
+    }
+    std::free(hosts);
+    if (plugins != nullptr) ::GlobalFree(plugins);
   }
-  std::free(probes[0]);
-  std::free(probes[1]);
-  ::GlobalFree(probes[2]);
-  ::GlobalFree(probes[3]);
   return error.empty();
 }
 

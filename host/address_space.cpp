@@ -8,7 +8,6 @@ namespace zrkhost {
 namespace {
 
 std::atomic<std::uintptr_t> gLowest{UINTPTR_MAX};
-std::atomic<std::uintptr_t> gHighest{0};
 std::atomic<std::uint64_t> gCount{0};
 
 }  // namespace
@@ -24,16 +23,12 @@ void NoteAddress(const void* address) {
   std::uintptr_t lowest = gLowest.load(std::memory_order_relaxed);
   while (at < lowest && !gLowest.compare_exchange_weak(lowest, at, std::memory_order_relaxed)) {
   }
-  std::uintptr_t highest = gHighest.load(std::memory_order_relaxed);
-  while (at > highest && !gHighest.compare_exchange_weak(highest, at, std::memory_order_relaxed)) {
-  }
   gCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 NotedAddresses TakeNotedAddresses() {
   NotedAddresses noted;
   noted.lowest = gLowest.exchange(UINTPTR_MAX, std::memory_order_relaxed);
-  noted.highest = gHighest.exchange(0, std::memory_order_relaxed);
   noted.count = gCount.exchange(0, std::memory_order_relaxed);
   return noted;
 }

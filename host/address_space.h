@@ -30,7 +30,6 @@ void NoteAddress(const void* address);
 
 struct NotedAddresses {
   std::uintptr_t lowest = UINTPTR_MAX;
-  std::uintptr_t highest = 0;
   std::uint64_t count = 0;
 };
 // What was noted since the last call; forgets it.

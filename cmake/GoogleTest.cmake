@@ -14,7 +14,8 @@ add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_
 # One CTest entry per test program: under wine each process costs a start-up,
 # so the cases of a program run in one go. Every program has the main of
 # tests/support (bounded failure output). BUILT_PLUGIN: the program loads
-# the built library, whose path it gets as ZRK_PLUGIN_PATH.
+# the built library, whose path it gets as ZRK_PLUGIN_PATH. Windows programs
+# link statically and large-address-aware (as a host may be).
 function(zrk_add_test)
   cmake_parse_arguments(T "BUILT_PLUGIN" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -24,7 +25,7 @@ function(zrk_add_test)
     add_dependencies(${T_NAME} ZRKBase64)
   endif()
   if(WIN32)
-    target_link_options(${T_NAME} PRIVATE -static)
+    target_link_options(${T_NAME} PRIVATE -static -Wl,--large-address-aware)
   endif()
   add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)

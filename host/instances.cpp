@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "address_space.h"
 #include "entry_table.h"
 #include "entry_guard.h"
 #include "registry.h"
@@ -81,6 +82,7 @@ HostInstance NewInstance(const std::string& className) {
   record->words.reset(new std::uint32_t[bytes / 4 + 1]());
   record->klass = std::move(*klass);
   HostInstance address = record->words.get();
+  NoteAddress(address);
   std::lock_guard<std::mutex> lock(TheInstances().mutex);
   TheInstances().byAddress[address] = std::move(record);
   return address;

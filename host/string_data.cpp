@@ -7,6 +7,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "address_space.h"
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
@@ -72,6 +73,7 @@ RBBoolean FillRecord(REALstring text, std::uint32_t encoding, void* record) {
   std::memcpy(data.get(), converted->data(), converted->size());
   data.get()[converted->size()] = state.stringDataUnterminated ? 'Z' : '\0';
 
+  NoteAddress(data.get());
   const std::uint32_t token = state.nextToken++;
   state.openRecords[token] = OpenRecord{data.get(), serial};
   std::memset(record, 0, stringdata::kSize);

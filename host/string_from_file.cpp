@@ -1,5 +1,7 @@
 // A host string read from a file straight into its own buffer, for inputs
 // as large as the host's strings get.
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "string_store.h"
@@ -12,8 +14,12 @@ constexpr std::size_t kLongest = 0x7FFFFFFF;
 constexpr std::size_t kFirstStep = std::size_t{1} << 20;
 
 // The bytes from the current position to the end, when the file can tell
-// (a regular file); 0 when it cannot (a pipe).
+// (a regular file); 0 when it cannot (a pipe). Only a regular file's end is
+// its size: a directory's is whatever its file system says (2^31 - 1 on
+// ext4), which would be taken for a request for that much memory.
 std::size_t SizeHint(std::FILE* file) {
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return 0;
   const long start = std::ftell(file);
   if (start < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
   const long end = std::ftell(file);

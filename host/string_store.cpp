@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "address_space.h"
+
 namespace zrkhost {
 
 StringState& Strings() {
@@ -57,6 +59,8 @@ HostString* AdoptText(StringState& state, TextBuffer& text, std::uint32_t encodi
   state.live.insert(string.get());
   ++state.nextSerial;
   string->buffer = text.Release();
+  NoteAddress(string.get());
+  NoteAddress(string->buffer);
   return string.release();
 }
 

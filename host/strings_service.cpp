@@ -3,6 +3,7 @@
 #include <new>
 #include <type_traits>
 
+#include "address_space.h"
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
@@ -47,6 +48,7 @@ REALstring CreateForPlugin(StringState& state, const char* entryPoint, const voi
 
 REALstring Built(const char* entryPoint, const void* data, std::int32_t byteCount, std::uint32_t encoding) {
   if (byteCount < 0 || (data == nullptr && byteCount > 0)) return nullptr;
+  if (byteCount > 0) NoteAddress(data);  // the plug-in's working block
   StringState& state = Strings();
   Lock lock(state.mutex);
   return CreateForPlugin(state, entryPoint, data, static_cast<std::size_t>(byteCount), encoding);

@@ -49,10 +49,10 @@ constexpr const char* kText =
     "\n"
     "Exit status:\n"
     "  0  the method returned a result or nil and raised nothing\n"
-    "  1  the plug-in could not be loaded, an input could not be read into a host string (no memory),\n"
-    "     or the result could not be written\n"
-    "  2  bad usage: an unknown option, a missing or extra argument, a bad integer, an unreadable file,\n"
-    "     a method the plug-in did not register (the one-line message names it)\n"
+    "  1  the plug-in could not be loaded, an input that opened could not be read into a host string\n"
+    "     (no memory, a read error such as a directory under Linux), or the result could not be written\n"
+    "  2  bad usage: an unknown option, a missing or extra argument, a bad integer, a file that cannot\n"
+    "     be opened, a method the plug-in did not register (the one-line message names it)\n"
     "  3  the method raised a host exception (its result, if any, is still written)\n";
 
 struct CallSettings {

@@ -185,6 +185,37 @@ TEST_F(ProgressClass, AgreesWithTheGlobalMethods) {
   }
 }
 
+// The result's encoding follows the bytes written, as with EncodeBase64ZRK:
+// only copies of the break string can bring in a byte above 0x7F, whatever
+// the input holds. 7-bit input with such a break is the case that tells
+// the break's bytes from the input's.
+TEST_F(ProgressClass, ResultEncodingFollowsTheBreakStringWritten) {
+  HostInstance b = NewBase64();
+  const struct {
+    const char* label;
+    std::string input;
+    std::int32_t breakposition;
+    std::string breaks;
+    std::uint32_t encoding;
+  } cases[] = {
+      {"7-bit input, break above 0x7F written", "ABCDEF", 4, "\xA7", kUnknown},
+      {"7-bit input, break above 0x7F after many lines", std::string(3000, 'x'), 76, "\r\n\xA7", kUnknown},
+      {"7-bit input, break above 0x7F never written", "ABC", 8, "\xA7", kASCII},
+      {"7-bit input, break above 0x7F, no breaks", "ABCDEF", 0, "\xA7", kASCII},
+      {"7-bit input, break 0x7F", "ABCDEF", 4, "\x7F", kASCII},
+      {"8-bit input, 7-bit break", "\xFB\xFF\xBF\xE9\x80\x81", 4, "\r\n", kASCII},
+      {"8-bit input, break above 0x7F", "\xFB\xFF\xBF\xE9\x80\x81", 4, "\x80", kUnknown},
+  };
+  for (const auto& c : cases) {
+    const CallResult global = Call("EncodeBase64ZRK", {Str(c.input), Int(c.breakposition), Str(c.breaks)});
+    const CallResult mine = Encode(b, c.input, c.breakposition, c.breaks);
+    ASSERT_TRUE(mine.bytes.has_value()) << c.label;
+    EXPECT_EQ(mine.bytes, global.bytes) << c.label;
+    EXPECT_EQ(mine.encoding, c.encoding) << c.label;
+    EXPECT_EQ(global.encoding, c.encoding) << c.label;
+  }
+}
+
 TEST_F(ProgressClass, OutputPastTheBlockLimitGivesNilWithoutEvents) {
   HostInstance b = NewBase64();
   EXPECT_EQ(Encode(b, PatternBytes(6144), 1, std::string(1 << 20, '\n')).bytes, std::nullopt);

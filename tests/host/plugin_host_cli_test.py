@@ -22,6 +22,16 @@ def broken(data, width, brk):
     return b"".join(line + brk if len(line) == width else line for line in lines)
 
 
+class PerSystem:
+    """An expectation that differs between the Linux host and the Windows
+    one (under wine)."""
+
+    def __init__(self, linux, windows):
+        self.linux, self.windows = linux, windows
+
+
+DIRECTORY = object()  # in a row's files: make a directory of that name
+
 SAMPLE = bytes(range(256)) * 3  # 768 bytes, every value
 LARGE = bytes((i * 7919) >> 5 & 0xFF for i in range(3 << 20))
 
@@ -71,6 +81,11 @@ CASES = [
      b'plugin-host call: DecodeBase64ZRK takes 1 argument; "more" is one too many\n', USAGE, {}),
     ("unreadable file", ["EncodeBase64ZRK", "@absent.bin"], None, {}, b"",
      b"plugin-host call: cannot read absent.bin\n", USAGE, {}),
+    # A directory opens on Linux but gives no bytes: an input that failed,
+    # not bad usage. Windows does not open a directory as a file at all.
+    ("@DIR opens but cannot be read", ["EncodeBase64ZRK", "@dir"], None, {"dir": DIRECTORY}, b"",
+     PerSystem(b"plugin-host call: cannot read dir: read error\n", b"plugin-host call: cannot read dir\n"),
+     PerSystem(FAILED, USAGE), {}),
     ("method not registered", ["NoSuchZRK", "abc"], None, {}, b"",
      b"plugin-host call: no registered method NoSuchZRK\n", USAGE, {}),
     ("--yield on a global method", ["EncodeBase64ZRK", "abc", "--yield"], None, {}, b"",
@@ -101,6 +116,7 @@ def main():
     if args[:1] == ["--emulator"]:
         runner, args = [os.path.abspath(args[1])], args[2:]
     host, library = (os.path.abspath(a) for a in args)
+    windows = host.lower().endswith(".exe")
     failures = []
 
     def run(arguments, stdin, cwd):
@@ -113,11 +129,19 @@ def main():
             shown = [v[:300] if isinstance(v, bytes) else v for v in (got, wanted)]
             into.append("%s: %s is %r, expected %r" % (name, what, shown[0], shown[1]))
 
+    def on_this_system(value):
+        if isinstance(value, PerSystem):
+            return value.windows if windows else value.linux
+        return value
+
     def check_call(case):
-        name, arguments, stdin, files, out, err, status, after = case
+        name, arguments, stdin, files, out, err, status, after = (on_this_system(v) for v in case)
         found = []
         with tempfile.TemporaryDirectory() as work:
             for file, data in files.items():
+                if data is DIRECTORY:
+                    os.mkdir(os.path.join(work, file))
+                    continue
                 with open(os.path.join(work, file), "wb") as f:
                     f.write(data)
             got_out, got_err, got_status = run(["call", library] + arguments, stdin, work)

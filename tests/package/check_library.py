@@ -45,6 +45,43 @@ def check_marker(data, version, marker):
         check(year == 2000 + major, f"the marker's year {year} is not that of version {major}")
 
 
+WINDOWS_UP_TO_MINIMUM = ("XP", "Vista")  # the versions windows_imports.txt may name
+
+
+def allowed_windows_imports():
+    """{(dll in lower case, function): first Windows version} from the list
+    beside this script."""
+    allowed = {}
+    for line in (Path(__file__).resolve().parent / "windows_imports.txt").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            dll, function, since = line.split()
+            allowed[(dll.lower(), function)] = since
+    return allowed
+
+
+def check_windows_imports(image):
+    """Every imported function is on the list, and the list holds nothing
+    newer than Windows Vista, the minimum the library states."""
+    allowed = allowed_windows_imports()
+    newer = sorted(function for (_, function), since in allowed.items() if since not in WINDOWS_UP_TO_MINIMUM)
+    check(not newer, f"windows_imports.txt allows {newer}, which are not in Windows Vista")
+    unlisted = [f"{dll}!{function}" for dll, function in image.imported_functions()
+                if (dll.lower(), function) not in allowed]
+    check(not unlisted, f"imports {unlisted}, not in windows_imports.txt: find the first Windows version that "
+                        f"has each and list it there, or keep the import out")
+
+
+def check_windows_translation(info):
+    """Windows finds the version strings (the Details tab's description and
+    product name) through VarFileInfo\\Translation: each (language, code
+    page) pair must name a string block that is there, and each block be
+    named."""
+    named = [f"{language:04X}{code_page:04X}" for language, code_page in info["translations"]]
+    tables = [key.upper() for key in info["string_tables"]]
+    check(named and sorted(named) == sorted(tables),
+          f"VarFileInfo\\Translation names the string blocks {named}, the resource has {tables}")
+
+
 def check_windows(data, version, product):
     image = PEImage(data)
     check(image.machine == 0x14C, f"machine {image.machine:#x} is not i386")
@@ -54,12 +91,14 @@ def check_windows(data, version, product):
     imported = [name.lower() for name in image.imports()]
     check(set(imported) == WINDOWS_IMPORTS and len(imported) == len(WINDOWS_IMPORTS),
           f"imports from {image.imports()}, expected only KERNEL32.dll and msvcrt.dll")
+    check_windows_imports(image)
 
     resources = image.version_resources()
     check(len(resources) == 1, f"{len(resources)} version resources, expected 1")
     if not resources:
         return
     info = read_version_info(resources[0])
+    check_windows_translation(info)
     major, minor = (int(part) for part in version.split("."))
     for field in ("FileVersion", "ProductVersion"):
         check(info[field] == (major, minor, 0, 0), f"fixed {field} {info[field]}, expected {major}.{minor}.0.0")

@@ -1,5 +1,5 @@
 """A small reader of 32-bit Windows images (PE32): the names a DLL exports,
-the DLLs it imports from, and its version resource. Read straight from the
+the DLLs and functions it imports, and its version resource. Read straight from the
 file's bytes, so the checks do not take the build tools' word for it."""
 import struct
 
@@ -23,6 +23,7 @@ class PEImage:
         (magic,) = struct.unpack_from("<H", data, optional)
         if magic != 0x10B:
             raise ValueError("not a PE32 (32-bit) image")
+        (self.image_base,) = struct.unpack_from("<I", data, optional + 28)
         (directory_count,) = struct.unpack_from("<I", data, optional + 92)
         self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(directory_count)]
         self.sections = []
@@ -57,23 +58,49 @@ class PEImage:
         name_rvas = struct.unpack_from(f"<{name_count}I", self.data, self.offset(names)) if name_count else ()
         return function_count, [self.c_string(n) for n in name_rvas]
 
-    def _descriptor_names(self, index, words, name_word):
-        """The DLL names of an import table: descriptors of `words` words,
-        the name's RVA at `name_word`, up to an all-zero descriptor."""
+    def _descriptors(self, index, words):
+        """The descriptors of an import table, each `words` words, up to an
+        all-zero one."""
         rva, size = self.directory(index)
-        names = []
+        found = []
         at = self.offset(rva) if size else None
         while at is not None:
             descriptor = struct.unpack_from(f"<{words}I", self.data, at)
             if not any(descriptor):
                 break
-            names.append(self.c_string(descriptor[name_word]))
+            found.append(descriptor)
             at += 4 * words
-        return names
+        return found
+
+    def _import_tables(self):
+        """(DLL name, RVA of its name table) of every DLL imported from, at
+        load time and delayed."""
+        tables = []
+        for lookup, _, _, name, addresses in self._descriptors(IMPORT_DIRECTORY, 5):
+            tables.append((self.c_string(name), lookup or addresses))
+        for attributes, name, _, _, lookup, *_ in self._descriptors(DELAY_IMPORT_DIRECTORY, 8):
+            # Old delay tables hold addresses, not RVAs (attribute bit 0 clear).
+            base = 0 if attributes & 1 else self.image_base
+            tables.append((self.c_string(name - base), lookup - base))
+        return tables
 
     def imports(self):
         """The names of the DLLs imported from, at load time and delayed."""
-        return self._descriptor_names(IMPORT_DIRECTORY, 5, 3) + self._descriptor_names(DELAY_IMPORT_DIRECTORY, 8, 1)
+        return [dll for dll, _ in self._import_tables()]
+
+    def imported_functions(self):
+        """(DLL name, function name) of every import; "#N" for one by ordinal."""
+        found = []
+        for dll, table in self._import_tables():
+            at = self.offset(table)
+            while True:
+                (entry,) = struct.unpack_from("<I", self.data, at)
+                if entry == 0:
+                    break
+                # Bit 31 marks an ordinal; otherwise the RVA of a hint word and the name.
+                found.append((dll, f"#{entry & 0xFFFF}" if entry & 0x80000000 else self.c_string(entry + 2)))
+                at += 4
+        return found
 
     def _resource_entries(self, directory_offset):
         """(id or name, is a subdirectory, offset) of one resource directory."""
@@ -133,8 +160,11 @@ def _version_node(block, at):
 
 
 def read_version_info(block):
-    """{"FileVersion": (21, 6, 0, 0), "ProductVersion": ..., "strings": {...}}
-    from the bytes of a VS_VERSIONINFO resource."""
+    """{"FileVersion": (21, 6, 0, 0), "ProductVersion": ..., "strings": {...},
+    "string_tables": ["040904B0"], "translations": [(0x409, 1200)]} from the
+    bytes of a VS_VERSIONINFO resource: the string blocks' keys (language and
+    code page in hex) and the (language, code page) pairs of
+    VarFileInfo\\Translation."""
     key, fixed, children, _ = _version_node(block, 0)
     if key != "VS_VERSION_INFO":
         raise ValueError(f"version resource begins with {key!r}")
@@ -142,11 +172,16 @@ def read_version_info(block):
     if signature != FIXED_FILE_INFO_SIGNATURE:
         raise ValueError("no fixed file information")
     split = lambda ms, ls: (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
-    strings = {}
+    strings, string_tables, translations = {}, [], []
     for child_key, _, tables, _ in children:
         if child_key == "StringFileInfo":
-            for _, _, entries, _ in tables:
+            for table_key, _, entries, _ in tables:
+                string_tables.append(table_key)
                 for name, text, _, _ in entries:
                     strings[name] = text
+        elif child_key == "VarFileInfo":
+            for var_key, pairs, _, _ in tables:
+                if var_key == "Translation":
+                    translations += list(struct.iter_unpack("<HH", pairs))
     return {"FileVersion": split(file_ms, file_ls), "ProductVersion": split(product_ms, product_ls),
-            "strings": strings}
+            "strings": strings, "string_tables": string_tables, "translations": translations}

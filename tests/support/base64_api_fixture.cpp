@@ -1,19 +1,41 @@
 #include "base64_api_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "address_space.h"
 #include "registry.h"
 #include "services.h"
 
 namespace base64_api {
 
-// The plug-in registers once per process, as in a host.
+// The plug-in registers once per process, as in a host; with the low
+// address space filled first when the environment asks for it.
 void Base64Api::SetUpTestSuite() {
   static const bool loaded = [] {
+    if (zrkhost::HighAddressesAsked()) {
+      std::string error;
+      if (!zrkhost::FillLowAddressSpace(error)) {
+        std::fprintf(stderr, "%s: %s\n", zrkhost::kHighAddressesVariable, error.c_str());
+        std::exit(1);
+      }
+      zrkhost::TakeNotedAddresses();
+    }
     zrkhost::InstallAllServices();
     zrkhost::ClearRegistrations();
     LoadPluginUnderTest();
     return true;
   }();
   (void)loaded;
+}
+
+void Base64Api::ExpectHighAddresses() {
+  if (!zrkhost::HighAddressesAsked()) return;
+  const zrkhost::NotedAddresses noted = zrkhost::TakeNotedAddresses();
+  if (noted.count == 0) return;
+  EXPECT_GE(noted.lowest, zrkhost::kTwoGiB) << "of " << noted.count << " addresses the host handed out or was handed, "
+                                             << "the lowest lies below 2 GiB";
 }
 
 }  // namespace base64_api

@@ -98,7 +98,15 @@ class Base64Api : public ::testing::Test {
     for (HostInstance instance : instances_) zrkhost::DestroyInstance(instance);
     zrkhost::ResetYields();
     zrkhost::ClearRaisedExceptions();
+    ExpectHighAddresses();
   }
+
+  // With the low address space filled (ZRKHOST_HIGH_ADDRESSES): every
+  // string and instance of the test, and every byte the plug-in built a
+  // string from, lay above 2 GiB. For the built library only: a program
+  // with the plug-in's objects linked in has their constants in its own
+  // image, below 2 GiB.
+  static void ExpectHighAddresses();
 
   // A Base64ZRK with the recording handlers chosen (all three by default).
   HostInstance NewBase64(const RecordingHandlers& handlers = RecordingHandlers{}) {

@@ -379,16 +379,18 @@ TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
 }
 
 // The line encoder of each table with break strings around its own limits
-// (16 and 32 bytes), for lines of 8 groups and more: the kernel itself and
-// the run that calls it, against the scalar reference; every output sits
-// in front of a guard zone and every input at the end of its heap block.
+// (4, 16 and 32 bytes), for lines of 8 groups and more, in numbers of lines
+// that reach every part of its loops (the first line, two lines a round, a
+// line left before the last, the last): the kernel itself and the run that
+// calls it, against the scalar reference; every output sits in front of a
+// guard zone and every input at the end of its heap block.
 TYPED_TEST(KernelTest, EncodeLinesAroundTheBreakLengthLimits) {
   const base64::Kernels& kernels = *TypeParam::Kernels();
   std::mt19937 random(13);
   for (const std::int32_t lineGroups : {8, 9, 12, 16, 19, 20, 24, 27}) {
     for (std::int32_t L = 1; L <= 40; ++L) {
       const Bytes breakString = RandomBytes(random, static_cast<std::size_t>(L));
-      for (const std::int32_t lines : {1, 2, 3, 8}) {
+      for (const std::int32_t lines : {1, 2, 3, 5, 8}) {
         const Bytes input = RandomBytes(random, 3 * static_cast<std::size_t>(lineGroups * lines));
         const std::size_t offset = random() % 4;
         const std::int32_t breakposition = 4 * lineGroups - static_cast<std::int32_t>(random() % 4);

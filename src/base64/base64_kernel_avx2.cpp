@@ -135,8 +135,9 @@ struct Block256 {
     return static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(LoadU256(at), _mm256_set1_epi8('='))));
   }
-  static unsigned EqualLanes(Vec a, Vec b) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+  // One vptest: no lane of `lanes` outside the equal ones.
+  static bool SameBytes(Vec bytes, Vec known, Vec lanes) {
+    return _mm256_testc_si256(_mm256_cmpeq_epi8(bytes, known), lanes) != 0;
   }
   static void StoreExact(unsigned char* out, Vec values) {
     const __m256i packed = PackEightGroups(values);

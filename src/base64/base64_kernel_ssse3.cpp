@@ -27,8 +27,8 @@ struct Block128 {
   static bool Clean(const Classes& block) { return AlphabetLanes128(block) == 0xFFFF; }
   static unsigned AlphabetLanes(const Classes& block) { return AlphabetLanes128(block); }
   static unsigned PaddingLanes(const unsigned char* at) { return PaddingLanes128(LoadU128(at)); }
-  static unsigned EqualLanes(Vec a, Vec b) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  static bool SameBytes(Vec bytes, Vec known, Vec lanes) {
+    return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, known), lanes)) == 0;
   }
   static void StoreExact(unsigned char* out, Vec values) {
     StoreGroups128(out, PackGroups128(values), 4);

@@ -261,6 +261,38 @@ TYPED_TEST(KernelTest, RepeatedLineLayoutsMatchScalar) {
   }
 }
 
+// Long break strings (up to the widest block) between lines of the usual
+// lengths, where a kernel checks later breaks against the first one, one
+// line or two lines at a time: an alphabet character at each place of a
+// later line's break must be decoded, not skipped as the known break.
+TYPED_TEST(KernelTest, LongBreakStringsAreComparedWhole) {
+  std::mt19937 random(15);
+  for (const std::size_t chars : {64, 76}) {
+    for (const std::size_t breakLength : {15, 16, 17, 24, 31}) {
+      std::string breakString;
+      for (std::size_t k = 0; k < breakLength; ++k) breakString.push_back(" \t\r\n"[k % 4]);
+      Bytes text;
+      std::vector<std::size_t> breakStarts;
+      for (int line = 0; line < 12; ++line) {
+        for (std::size_t k = 0; k < chars; ++k) {
+          text.push_back(static_cast<unsigned char>(Base64Alphabet[random() % 64]));
+        }
+        breakStarts.push_back(text.size());
+        text.insert(text.end(), breakString.begin(), breakString.end());
+      }
+      for (const int line : {7, 8}) {
+        for (std::size_t k = 0; k < breakLength; ++k) {
+          Bytes changed = text;
+          changed[breakStarts[static_cast<std::size_t>(line)] + k] = 'A';
+          ASSERT_EQ(DecodeWith<TypeParam>(changed, 0), DecodeWith<ScalarTable>(changed, 0))
+              << "line length " << chars << " break length " << breakLength << " line " << line
+              << " place " << k;
+        }
+      }
+    }
+  }
+}
+
 // Text of runs of characters with stray bytes and some "=" in between.
 TYPED_TEST(KernelTest, TextsWithStrayBytesMatchScalar) {
   const std::string stray = std::string("\r\n \t-_=\x80\xFF:", 10) + std::string(1, '\0');

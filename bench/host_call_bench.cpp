@@ -19,11 +19,16 @@
 
 #include "base64/base64_codec.h"
 #include "entry_table.h"
-#include "frame/plugin_main.h"
 #include "registry.h"
 #include "services.h"
-// The working blocks' header, where this revision keeps it (the benchmark
-// also builds against older revisions for the baseline rounds).
+// The start-up header and the working blocks' header, where this revision
+// keeps them (the benchmark also builds against older revisions for the
+// baseline rounds).
+#if __has_include("frame/startup.h")
+#include "frame/startup.h"
+#else
+#include "frame/plugin_main.h"
+#endif
 #if __has_include("platform/blocks.h")
 #include "platform/blocks.h"
 #else

@@ -135,8 +135,9 @@ struct Block256 {
     return static_cast<unsigned>(
         _mm256_movemask_epi8(_mm256_cmpeq_epi8(LoadU256(at), _mm256_set1_epi8('='))));
   }
-  static unsigned EqualLanes(Vec a, Vec b) {
-    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, b)));
+  // One vptest: no lane of `lanes` outside the equal ones.
+  static bool SameBytes(Vec bytes, Vec known, Vec lanes) {
+    return _mm256_testc_si256(_mm256_cmpeq_epi8(bytes, known), lanes) != 0;
   }
   static void StoreExact(unsigned char* out, Vec values) {
     const __m256i packed = PackEightGroups(values);
@@ -214,82 +215,92 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx2(const unsigned ch
   EncodeGroups256<alphabet>(src, dst, groups);
 }
 
-// The last four groups of two lines in one register, a 128-bit lane each
-// (each load starts four bytes before its groups and ends at their end).
+// The eight-group steps over the first `bodyGroups` groups of a line that
+// is neither the first nor the last: its loads start four bytes before their
+// groups and end four bytes after them, inside the lines around it.
 template <Alphabet alphabet>
-inline void EncodeFourOfTwoLines(const unsigned char* srcA, unsigned char* dstA,
-                                 const unsigned char* srcB, unsigned char* dstB) {
-  const __m256i bytes = _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(srcA - 4)),
-                                                LoadU128(srcB - 4), 1);
-  const __m256i chars = EncodeBlock256<alphabet, 4>(bytes);
-  StoreU128(dstA, _mm256_castsi256_si128(chars));
-  StoreU128(dstB, _mm256_extracti128_si256(chars, 1));
+__attribute__((always_inline)) inline void EncodeBody(const unsigned char* lineSrc, unsigned char* lineDst,
+                                                      std::int32_t bodyGroups) {
+  std::int32_t at = 0;
+  for (; bodyGroups - at >= 8; at += 8) EncodeEight<alphabet>(lineSrc, lineDst, at);
+  if (at < bodyGroups) EncodeEight<alphabet>(lineSrc, lineDst, bodyGroups - 8);  // may encode a few groups again
 }
 
-// The eight-group steps of one line after the first (its loads may start in
-// the line before), `bodyGroups` of its groups; then its break string, as
-// one store of 32 bytes whose tail the next line's first step overwrites,
-// or exactly on the last line. A step whose load would end past the line
-// loads up to its own end on the last line, where nothing follows.
+// The last line of a call: where nothing follows, the steps load up to
+// their own end, and the break string is copied exactly.
 template <Alphabet alphabet>
-__attribute__((always_inline)) inline void EncodeLineSteps(
-    const unsigned char* lineSrc, unsigned char* lineDst, std::int32_t lineGroups,
-    std::int32_t bodyGroups, __m256i paddedBreak, const unsigned char* breakBytes, std::int32_t L,
-    bool last) {
+inline void EncodeLastLine(const unsigned char* lineSrc, unsigned char* lineDst, std::int32_t lineGroups,
+                           std::int32_t bodyGroups, const unsigned char* breakBytes, std::int32_t L) {
   std::int32_t at = 0;
   for (; bodyGroups - at >= 8; at += 8) {
-    if (last && 3 * (at + 8) + 4 > 3 * lineGroups) EncodeEightEndingLoad<alphabet>(lineSrc, lineDst, at);
+    if (3 * (at + 8) + 4 > 3 * lineGroups) EncodeEightEndingLoad<alphabet>(lineSrc, lineDst, at);
     else EncodeEight<alphabet>(lineSrc, lineDst, at);
   }
-  if (at < bodyGroups) {
-    // Ends with the line: the step loads up to its own end.
-    EncodeEightEndingLoad<alphabet>(lineSrc, lineDst, bodyGroups - 8);
-  }
-  unsigned char* const breakAt = lineDst + 4 * lineGroups;
-  if (!last) Store256(breakAt, paddedBreak);
-  else std::memcpy(breakAt, breakBytes, static_cast<std::size_t>(L));
+  if (at < bodyGroups) EncodeEightEndingLoad<alphabet>(lineSrc, lineDst, bodyGroups - 8);
+  if (bodyGroups < lineGroups) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, lineGroups - 4);
+  std::memcpy(lineDst + 4 * lineGroups, breakBytes, static_cast<std::size_t>(L));
 }
 
 // Whole lines of at least eight groups with a break string of at most 32
-// bytes. A line is eight-group steps; one to four groups left over are
-// encoded for two lines at once (76 characters: 2 + 1/2 steps a line
-// instead of 3). `kLineGroups`, when not 0, is the line length known at
-// compile time, so the usual lengths get their steps at fixed offsets.
-template <Alphabet alphabet, std::int32_t kLineGroups>
+// bytes (`kWordBreak`: at most kWordBreakBytes). A line is eight-group
+// steps; one to four groups left over are encoded for two lines at once (76
+// characters: 2 + 1/2 steps a line instead of 3). `kLineGroups`, when not 0,
+// is the line length known at compile time, so the usual lengths get their
+// steps at fixed offsets.
+//
+// Lines go two a round while a line follows them, so that no step in the
+// round asks whether its load ends inside the input; the last line comes on
+// its own. 1 MiB against the plain encoder's speed, 76 characters + CR LF
+// and 64 + LF: 0.78 and 0.84 with that question in every round, each break
+// a 32-byte store and the shared groups through a step of their own
+// constants; 0.86 and 0.94 as here.
+template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak>
 inline void EncodeLines256(const unsigned char* src, unsigned char* dst, std::int32_t lines,
                            std::int32_t runtimeLineGroups, const unsigned char* breakBytes,
                            std::int32_t L) {
   const std::int32_t lineGroups = kLineGroups != 0 ? kLineGroups : runtimeLineGroups;
-  const PaddedBreak<32> padded(breakBytes, L);
-  const __m256i paddedBreak = LoadU256(padded.bytes);
+  const BreakStore<32, kWordBreak> breakStore(breakBytes, L);
   const std::int32_t lineBytes = 3 * lineGroups;
   const std::int32_t lineStep = 4 * lineGroups + L;
   const std::int32_t leftOver = lineGroups % 8;
-  const bool pairedTails = leftOver >= 1 && leftOver <= 4;
-  const std::int32_t bodyGroups = pairedTails ? lineGroups - leftOver : lineGroups;
+  const bool sharedTails = leftOver >= 1 && leftOver <= 4;
+  const std::int32_t bodyGroups = sharedTails ? lineGroups - leftOver : lineGroups;
   const std::int32_t tailIn = 3 * (lineGroups - 4);
   const std::int32_t tailOut = 4 * (lineGroups - 4);
   // The first line has no bytes in front for the backward loads.
   EncodeGroups256<alphabet>(src, dst, lineGroups);
-  Store256(dst + 4 * lineGroups, paddedBreak);
+  breakStore.At(dst + 4 * lineGroups);
+  const unsigned char* in = src + lineBytes;
+  unsigned char* out = dst + lineStep;
   std::int32_t line = 1;
-  for (; lines - line >= 2; line += 2) {
-    const unsigned char* srcA = src + line * lineBytes;
-    unsigned char* dstA = dst + line * lineStep;
-    EncodeLineSteps<alphabet>(srcA, dstA, lineGroups, bodyGroups, paddedBreak, breakBytes, L, false);
-    EncodeLineSteps<alphabet>(srcA + lineBytes, dstA + lineStep, lineGroups, bodyGroups,
-                              paddedBreak, breakBytes, L, line + 2 == lines);
-    if (pairedTails) {
-      EncodeFourOfTwoLines<alphabet>(srcA + tailIn, dstA + tailOut, srcA + lineBytes + tailIn,
-                                     dstA + lineStep + tailOut);
+  for (; lines - line >= 3; line += 2) {
+    const unsigned char* const inB = in + lineBytes;
+    unsigned char* const outB = out + lineStep;
+    EncodeBody<alphabet>(in, out, bodyGroups);
+    breakStore.At(out + 4 * lineGroups);
+    EncodeBody<alphabet>(inB, outB, bodyGroups);
+    breakStore.At(outB + 4 * lineGroups);
+    if (sharedTails) {
+      // The last four groups of both lines, as the eight groups of one
+      // step wants them: the first line's load starts four bytes before
+      // its groups, the second line's at them (and reads four bytes of
+      // the line after it).
+      const __m256i tails = EncodeBlock256<alphabet, 0>(_mm256_inserti128_si256(
+          _mm256_castsi128_si256(LoadU128(in + tailIn - 4)), LoadU128(inB + tailIn), 1));
+      StoreU128(out + tailOut, _mm256_castsi256_si128(tails));
+      StoreU128(outB + tailOut, _mm256_extracti128_si256(tails, 1));
     }
+    in += 2 * lineBytes;
+    out += 2 * lineStep;
   }
-  if (line < lines) {
-    const unsigned char* lineSrc = src + line * lineBytes;
-    unsigned char* lineDst = dst + line * lineStep;
-    EncodeLineSteps<alphabet>(lineSrc, lineDst, lineGroups, bodyGroups, paddedBreak, breakBytes, L, true);
-    if (pairedTails) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, lineGroups - 4);
+  if (lines - line == 2) {  // one more line before the last
+    EncodeBody<alphabet>(in, out, bodyGroups);
+    if (sharedTails) EncodeFourEndingLoad<alphabet>(in, out, lineGroups - 4);
+    breakStore.At(out + 4 * lineGroups);
+    in += lineBytes;
+    out += lineStep;
   }
+  EncodeLastLine<alphabet>(in, out, lineGroups, bodyGroups, breakBytes, L);
 }
 
 // 76 characters + CR LF, 1 MiB: 4.8 GB/s a line at a time through the
@@ -302,8 +313,9 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesAvx2(
     EncodeLinesWith(EncodeGroups256<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
     return;
   }
-  WithUsualLineGroups(lineGroups, [&](auto kLineGroups) {
-    EncodeLines256<alphabet, decltype(kLineGroups)::value>(src, dst, lines, lineGroups, breakBytes, L);
+  WithUsualLineForm(lineGroups, L, [&](auto kLineGroups, auto kWordBreak) {
+    EncodeLines256<alphabet, decltype(kLineGroups)::value, decltype(kWordBreak)::value>(
+        src, dst, lines, lineGroups, breakBytes, L);
   });
 }
 

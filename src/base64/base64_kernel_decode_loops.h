@@ -10,12 +10,13 @@
 //   Clean(classes)                all kBytes bytes are alphabet characters
 //   AlphabetLanes(classes)        bit per lane: an alphabet character
 //   PaddingLanes(at)              bit per lane: "="
-//   EqualLanes(a, b)              bit per lane: the bytes agree
+//   SameBytes(bytes, known, lanes)  the bytes agree with `known` in every
+//                                 lane where `lanes` has 0xFF (else 0)
 //   StoreExact(out, values)       the 3/4 * kBytes decoded bytes, exactly
 //   StoreFirstGroups(out, values, groups)   exactly the first groups
 //   FirstHalf(classes, alphabet, padding)   the first 16 lanes, for the
 //                                 128-bit step that copes with any bytes
-// and, at 32 bytes only, for the last groups of two lines in one block:
+// and, at 32 bytes only, for two lines in one block:
 //   LoadLanes(a, b)               16 bytes from each, a lane each
 //   PackLanes(values)             each lane's 12 decoded bytes at its start
 //   StoreLowLaneOverlapping(out, packed)    those of the low lane and 4 more
@@ -61,6 +62,26 @@ __attribute__((noinline)) void CleanBlocks(const unsigned char* text, std::int32
   cursor.written = static_cast<std::int32_t>(out - dst);
 }
 
+// The lanes of a break string of `breakBytes` bytes in the kBytes bytes
+// that end with it: the mask a break compare keeps.
+template <class Block>
+class BreakLanes {
+ public:
+  explicit BreakLanes(std::int32_t breakBytes) {
+    for (std::int32_t lane = 0; lane < Block::kBytes; ++lane) {
+      mask_[lane] = static_cast<unsigned char>(lane >= Block::kBytes - breakBytes ? 0xFF : 0);
+    }
+  }
+  typename Block::Vec Lanes() const { return Block::Load(mask_); }
+  // The last 16 lanes in each lane of 16 (breaks of at most 16 bytes).
+  typename Block::Vec LanesOfTwo() const {
+    return Block::LoadLanes(mask_ + Block::kBytes - 16, mask_ + Block::kBytes - 16);
+  }
+
+ private:
+  unsigned char mask_[Block::kBytes];
+};
+
 // Text that keeps one line layout (lines of `chars` characters, a multiple
 // of 4 and at least kBytes, each followed by `breakBytes` skipped bytes, 1
 // to kBytes - 1): whole lines at a step whose start does not wait for the
@@ -74,38 +95,47 @@ __attribute__((noinline)) void CleanBlocks(const unsigned char* text, std::int32
 // compile time (WithUsualLineGroups): the usual lengths get the blocks of a
 // line unrolled at fixed offsets (the same text: 4.5 GB/s in a loop, 6.3
 // unrolled).
+//
+// The loops keep positions in locals (the byte stores could alias the
+// cursor) and test them against limits worked out once; where decoding
+// stands is worked out only where they stop. 1 MiB against the speed on
+// text without breaks, 76 characters + CR LF and 64 + LF (AVX2): 0.84 and
+// 0.85 keeping that up to date on every line, each break compared on its
+// own and 64-character lines one a round; 0.89 and 0.94 as here.
 template <class Block, std::int32_t kChars>
 __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32_t count,
                                            unsigned char* dst, DecodeCursor128& cursor,
                                            std::int32_t lineChars, std::int32_t breakBytes) {
+  using Vec = typename Block::Vec;
   constexpr std::int32_t kBytes = Block::kBytes;
   constexpr std::int32_t kDecoded = kDecodedPerBlock<Block>;
   const std::int32_t chars = kChars != 0 ? kChars : lineChars;
-  const unsigned allLanes = kBytes == 32 ? ~0u : (1u << kBytes) - 1;
-  const unsigned breakLanes = allLanes & (allLanes << (kBytes - breakBytes));
+  const std::int32_t lineStep = chars + breakBytes;
   // The kBytes bytes that end with the break before cursor.scan (the line in
   // front is at least kBytes characters long).
-  const typename Block::Vec knownBreak = Block::Load(text + cursor.scan - kBytes);
-  // Positions in locals: the byte stores below could alias the cursor.
+  const unsigned char* const knownEnd = text + cursor.scan;
+  const Vec knownBreak = Block::Load(knownEnd - kBytes);
+  const BreakLanes<Block> lanes(breakBytes);
+  const Vec breakLanes = lanes.Lanes();
+  const auto sameBreakAt = [&](std::int32_t lineAt) {
+    return Block::SameBytes(Block::Load(text + lineAt + lineStep - kBytes), knownBreak, breakLanes);
+  };
   std::int32_t line = cursor.scan;
   unsigned char* out = dst + cursor.written;
-  const std::int32_t lineStep = chars + breakBytes;
-  const auto sameBreakAt = [&](std::int32_t lineAt) {
-    const unsigned same =
-        Block::EqualLanes(Block::Load(text + lineAt + lineStep - kBytes), knownBreak);
-    return (same & breakLanes) == breakLanes;
-  };
-  if constexpr (kBytes == 32 && kChars % 32 != 0 && kChars % 32 <= 16) {
-    // Two lines a round, whose last groups (at most 16 characters each,
-    // past the whole blocks) share one block, a lane each. The first line's
-    // share is stored 16 bytes wide once the second line's first block is
-    // known clean, and that block's store then overwrites the extra bytes.
-    // Anything else in the pair goes to the loop below, which starts the
-    // first line again. 76 characters + CR LF: 2.5 blocks a line instead of
-    // 3, 1.38 to 1.41 times the speed of a line a round at 16 KiB and 1 MiB.
+  if constexpr (kBytes == 32 && kChars != 0 && kChars % 32 <= 16) {
+    // Two lines a round: both breaks in one compare, a lane each (breaks
+    // of at most 16 bytes). When a line's last groups (at most 16
+    // characters, past its whole blocks) are left, those of both lines
+    // share one block, a lane each; the first line's share is stored 16
+    // bytes wide once the second line's first block is known clean, and
+    // that block's store then overwrites the extra bytes. Anything else in
+    // the pair goes to the loop below, which starts the first line again.
+    // 76 characters + CR LF: 2.5 blocks a line instead of 3, 1.38 to 1.41
+    // times the speed of a line a round at 16 KiB and 1 MiB.
     constexpr std::int32_t kWhole = kChars / kBytes;      // whole blocks a line
     constexpr std::int32_t kLastAt = kChars - 16;         // start of the shared span
     constexpr std::int32_t kLineOut = kChars / 4 * 3;     // bytes a line
+    constexpr bool kShared = kChars % kBytes != 0;
     // The whole blocks of a line from block `first` on, each stored once
     // found clean; false at one that is not.
     const auto wholeBlocks = [](const unsigned char* lineText, unsigned char* lineOut,
@@ -118,67 +148,75 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
       }
       return true;
     };
-    while (count - line >= 2 * lineStep) {
-      if (!sameBreakAt(line) || !sameBreakAt(line + lineStep)) break;
+    const Vec knownBreaks = Block::LoadLanes(knownEnd - 16, knownEnd - 16);
+    const Vec breakLanesOfTwo = lanes.LanesOfTwo();
+    const auto sameBreaksOfTwo = [&](std::int32_t lineAt) {
+      const unsigned char* const endA = text + lineAt + lineStep;
+      if (breakBytes > 16) return sameBreakAt(lineAt) && sameBreakAt(lineAt + lineStep);
+      return Block::SameBytes(Block::LoadLanes(endA - 16, endA + lineStep - 16), knownBreaks,
+                              breakLanesOfTwo);
+    };
+    const std::int32_t lastPair = count - 2 * lineStep;
+    for (; line <= lastPair; line += 2 * lineStep, out += 2 * kLineOut) {
+      if (!sameBreaksOfTwo(line)) break;
       const unsigned char* const a = text + line;
       const unsigned char* const b = a + lineStep;
       if (!wholeBlocks(a, out, 0)) break;
-      const auto lasts = Block::Classify(Block::LoadLanes(a + kLastAt, b + kLastAt));
-      if (!Block::Clean(lasts)) break;
-      const auto bFirst = Block::Classify(Block::Load(b));
-      if (!Block::Clean(bFirst)) break;
-      const typename Block::Vec packedLasts = Block::PackLanes(lasts.values);
-      Block::StoreLowLaneOverlapping(out + kLastAt / 4 * 3, packedLasts);
-      Block::StoreExact(out + kLineOut, bFirst.values);
-      if (!wholeBlocks(b, out + kLineOut, 1)) break;
-      Block::StoreHighLaneExact(out + kLineOut + kLastAt / 4 * 3, packedLasts);
-      out += 2 * kLineOut;
-      line += 2 * lineStep;
-    }
-  }
-  // End of the characters decoded so far, set where the loop stops rather
-  // than after every block (one register more for the blocks; the caller
-  // left cursor.read at the end of the line in front, breakBytes before).
-  std::int32_t decoded = line - breakBytes;
-  while (count - line >= lineStep) {
-    if (!sameBreakAt(line)) break;
-    std::int32_t at = 0;
-    bool clean = true;
-#pragma GCC unroll 8
-    for (; at + kBytes <= chars; at += kBytes) {
-      const auto block = Block::Classify(Block::Load(text + line + at));
-      if (!Block::Clean(block)) {
-        clean = false;
+      if constexpr (kShared) {
+        const auto lasts = Block::Classify(Block::LoadLanes(a + kLastAt, b + kLastAt));
+        if (!Block::Clean(lasts)) break;
+        const auto bFirst = Block::Classify(Block::Load(b));
+        if (!Block::Clean(bFirst)) break;
+        const Vec packedLasts = Block::PackLanes(lasts.values);
+        Block::StoreLowLaneOverlapping(out + kLastAt / 4 * 3, packedLasts);
+        Block::StoreExact(out + kLineOut, bFirst.values);
+        if (!wholeBlocks(b, out + kLineOut, 1)) break;
+        Block::StoreHighLaneExact(out + kLineOut + kLastAt / 4 * 3, packedLasts);
+      } else if (!wholeBlocks(b, out + kLineOut, 0)) {
         break;
       }
+    }
+  }
+  // The blocks of the line at `lineText` while they are clean, each stored
+  // and `out` moved past it; the characters done (chars: the whole line).
+  const auto lineBlocks = [&](const unsigned char* lineText) {
+    std::int32_t at = 0;
+#pragma GCC unroll 8
+    for (; at + kBytes <= chars; at += kBytes) {
+      const auto block = Block::Classify(Block::Load(lineText + at));
+      if (!Block::Clean(block)) return at;
       Block::StoreExact(out, block.values);
       out += kDecoded;
     }
-    if (clean && at < chars) {
+    if (at < chars) {
       // The rest of the line through a block that ends with it; the groups it
       // shares with the block before come out the same and are stored again.
-      const auto block = Block::Classify(Block::Load(text + line + chars - kBytes));
-      clean = Block::Clean(block);
-      if (clean) {
-        Block::StoreExact(out - 3 * (kBytes - (chars - at)) / 4, block.values);
-        out += 3 * (chars - at) / 4;
-      }
+      const auto block = Block::Classify(Block::Load(lineText + chars - kBytes));
+      if (!Block::Clean(block)) return at;
+      Block::StoreExact(out - 3 * (kBytes - (chars - at)) / 4, block.values);
+      out += 3 * (chars - at) / 4;
     }
-    if (!clean) {
-      if (at > 0) decoded = line + at;
+    return chars;
+  };
+  const std::int32_t lastLine = count - lineStep;
+  std::int32_t partial = 0;  // characters of the line at `line` done when it stopped inside it
+  for (; line <= lastLine; line += lineStep) {
+    if (!sameBreakAt(line)) break;
+    const std::int32_t done = lineBlocks(text + line);
+    if (done < chars) {
+      partial = done;
       break;
     }
-    line += lineStep;
-    decoded = line - breakBytes;
   }
   // Resume at a group start: after the last decoded character, and past the
-  // break when the whole line was done.
+  // break when the whole line was done (the caller left cursor.read at the
+  // end of the line in front, breakBytes before cursor.scan).
   cursor.written = static_cast<std::int32_t>(out - dst);
-  if (decoded == line - breakBytes) {
-    cursor.read = decoded;
+  if (partial > 0) {
+    cursor.read = cursor.scan = line + partial;
+  } else {
+    cursor.read = line - breakBytes;
     cursor.scan = line;
-  } else if (decoded > cursor.scan) {
-    cursor.read = cursor.scan = decoded;
   }
 }
 

@@ -27,8 +27,8 @@ struct Block128 {
   static bool Clean(const Classes& block) { return AlphabetLanes128(block) == 0xFFFF; }
   static unsigned AlphabetLanes(const Classes& block) { return AlphabetLanes128(block); }
   static unsigned PaddingLanes(const unsigned char* at) { return PaddingLanes128(LoadU128(at)); }
-  static unsigned EqualLanes(Vec a, Vec b) {
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+  static bool SameBytes(Vec bytes, Vec known, Vec lanes) {
+    return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, known), lanes)) == 0;
   }
   static void StoreExact(unsigned char* out, Vec values) {
     StoreGroups128(out, PackGroups128(values), 4);
@@ -48,44 +48,51 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsSsse3(const u
 }
 
 // Whole lines of at least four groups with a break string of at most 16
-// bytes, after the first line (whose steps cannot load backwards): each
-// line's four-group steps at fixed offsets, one more that ends with the line
-// for the groups left over, then the break string as one store of 16 bytes
-// whose tail the next line's first step overwrites (exactly on the last
-// line). A step loads 16 bytes from its first byte, four past its own; on
-// the last line the step that would read past the input loads up to its end
-// instead. `kLineGroups`, when not 0, is the line length known at compile
-// time.
-template <Alphabet alphabet, std::int32_t kLineGroups>
+// bytes (`kWordBreak`: at most kWordBreakBytes), after the first line (whose
+// steps cannot load backwards): each line's four-group steps at fixed
+// offsets, one more that ends with the line for the groups left over, then
+// the break string. A step loads 16 bytes from its first byte, four past its
+// own, so every line but the last goes through the loop without asking
+// whether that load stays inside the input; on the last line the step that
+// would read past the input loads up to its end instead, and the break
+// string is copied exactly. `kLineGroups`, when not 0, is the line length
+// known at compile time.
+template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak>
 inline void EncodeLines128(const unsigned char* src, unsigned char* dst, std::int32_t lines,
                            std::int32_t runtimeLineGroups, const unsigned char* breakBytes,
                            std::int32_t L) {
   const std::int32_t lineGroups = kLineGroups != 0 ? kLineGroups : runtimeLineGroups;
-  const PaddedBreak<16> padded(breakBytes, L);
-  const __m128i paddedBreak = LoadU128(padded.bytes);
+  const BreakStore<16, kWordBreak> breakStore(breakBytes, L);
   const std::int32_t lineBytes = 3 * lineGroups;
   const std::int32_t lineStep = 4 * lineGroups + L;
   EncodeGroups128<alphabet>(src, dst, lineGroups);
-  StoreU128(dst + 4 * lineGroups, paddedBreak);
-  for (std::int32_t line = 1; line < lines; ++line) {
-    const unsigned char* lineSrc = src + line * lineBytes;
-    unsigned char* lineDst = dst + line * lineStep;
-    const bool last = line + 1 == lines;
+  breakStore.At(dst + 4 * lineGroups);
+  const unsigned char* in = src + lineBytes;
+  unsigned char* out = dst + lineStep;
+  for (std::int32_t line = 1; lines - line >= 2; ++line) {
     std::int32_t at = 0;
     for (; lineGroups - at >= 4; at += 4) {
-      if (last && 3 * at + 16 > lineBytes) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, at);
-      else StoreU128(lineDst + 4 * at, EncodeBlock128<alphabet, 0>(LoadU128(lineSrc + 3 * at)));
+      StoreU128(out + 4 * at, EncodeBlock128<alphabet, 0>(LoadU128(in + 3 * at)));
     }
-    if (at < lineGroups) EncodeFourEndingLoad<alphabet>(lineSrc, lineDst, lineGroups - 4);
-    unsigned char* const breakAt = lineDst + 4 * lineGroups;
-    if (!last) StoreU128(breakAt, paddedBreak);
-    else std::memcpy(breakAt, breakBytes, static_cast<std::size_t>(L));
+    if (at < lineGroups) EncodeFourEndingLoad<alphabet>(in, out, lineGroups - 4);
+    breakStore.At(out + 4 * lineGroups);
+    in += lineBytes;
+    out += lineStep;
   }
+  std::int32_t at = 0;
+  for (; lineGroups - at >= 4; at += 4) {
+    if (3 * at + 16 > lineBytes) EncodeFourEndingLoad<alphabet>(in, out, at);
+    else StoreU128(out + 4 * at, EncodeBlock128<alphabet, 0>(LoadU128(in + 3 * at)));
+  }
+  if (at < lineGroups) EncodeFourEndingLoad<alphabet>(in, out, lineGroups - 4);
+  std::memcpy(out + 4 * lineGroups, breakBytes, static_cast<std::size_t>(L));
 }
 
 // 76 characters + CR LF, 1 MiB: 0.84 of the plain encoder's speed a line at
 // a time through the group encoder, and with LF alone 0.52 (a library call
-// for each break); both about 0.95 here.
+// for each break). With the lines here, 76 + CR LF and 64 + LF: 0.87 and
+// 0.73 asking on every line whether it is the last, each break a 16-byte
+// store; 0.90 and 0.90 as they are now.
 template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
     const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,
@@ -94,8 +101,9 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
     EncodeLinesWith(EncodeGroups128<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
     return;
   }
-  WithUsualLineGroups(lineGroups, [&](auto kLineGroups) {
-    EncodeLines128<alphabet, decltype(kLineGroups)::value>(src, dst, lines, lineGroups, breakBytes, L);
+  WithUsualLineForm(lineGroups, L, [&](auto kLineGroups, auto kWordBreak) {
+    EncodeLines128<alphabet, decltype(kLineGroups)::value, decltype(kWordBreak)::value>(
+        src, dst, lines, lineGroups, breakBytes, L);
   });
 }
 

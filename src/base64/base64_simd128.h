@@ -367,15 +367,31 @@ inline void EncodeGroups128(const unsigned char* src, unsigned char* dst, std::i
   EncodeTail128<alphabet>(src, dst, 0, groups);
 }
 
-// The break string at the start of kWidth zero bytes: a line encoder
-// copies it with one store of kWidth bytes, whose tail the next line's first
-// step overwrites.
-template <std::size_t kWidth>
-struct PaddedBreak {
-  PaddedBreak(const unsigned char* breakBytes, std::int32_t L) {
-    std::memcpy(bytes, breakBytes, static_cast<std::size_t>(L));
+// A break string of at most this many bytes (CR LF, LF) is written as one
+// word from a general register.
+constexpr std::int32_t kWordBreakBytes = 4;
+
+// The break string after a line that another line follows, written with
+// one store whose tail the next line's first step overwrites: one of at
+// most kWordBreakBytes (`kWord`) as a word from a general register, a
+// longer one kWidth bytes wide from a copy padded with zeros.
+template <std::size_t kWidth, bool kWord>
+class BreakStore {
+ public:
+  BreakStore(const unsigned char* breakBytes, std::int32_t L) {
+    std::memcpy(padded_, breakBytes, static_cast<std::size_t>(L));
+    std::memcpy(&word_, padded_, sizeof word_);
   }
-  unsigned char bytes[kWidth] = {};
+  void At(unsigned char* p) const {
+    if constexpr (kWord) std::memcpy(p, &word_, sizeof word_);
+    else std::memcpy(p, padded_, kWidth);
+  }
+
+ private:
+  static_assert(kWidth >= kWordBreakBytes, "the padded copy holds the word");
+  unsigned char padded_[kWidth] = {};
+  std::uint32_t word_ = 0;
+  static_assert(sizeof(word_) == kWordBreakBytes, "the word is one general register");
 };
 
 // Calls lines(kLineGroups) with the groups of a line as a compile-time
@@ -386,6 +402,16 @@ inline void WithUsualLineGroups(std::int32_t lineGroups, Lines lines) {
   if (lineGroups == 19) lines(std::integral_constant<std::int32_t, 19>{});
   else if (lineGroups == 16) lines(std::integral_constant<std::int32_t, 16>{});
   else lines(std::integral_constant<std::int32_t, 0>{});
+}
+
+// lines(kLineGroups, kWordBreak): kLineGroups as WithUsualLineGroups gives
+// it, kWordBreak a std::bool_constant, whether L is at most kWordBreakBytes.
+template <typename Lines>
+inline void WithUsualLineForm(std::int32_t lineGroups, std::int32_t L, Lines lines) {
+  WithUsualLineGroups(lineGroups, [&](auto kLineGroups) {
+    if (L <= kWordBreakBytes) lines(kLineGroups, std::true_type{});
+    else lines(kLineGroups, std::false_type{});
+  });
 }
 
 // Whole lines with a group encoder that inlines: the break string after

@@ -2,8 +2,8 @@
 
 #include "base64/base64_progress_class.h"
 #include "exceptions/host_exception.h"
-#include "frame/plugin_main.h"
 #include "frame/registration.h"
+#include "frame/startup.h"
 #include "plugin/plugin_tables.h"
 
 extern "C" void REALPluginMain(HostResolver resolver) {

@@ -15,10 +15,17 @@ REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uin
 // output is alphabet characters and copies of its break string; uuencoded
 // text is 7-bit but for the file name). The builder then tests these few
 // bytes in place of the data, and tests the data only when they are not
-// all 7-bit, so the encoding chosen is the same.
+// all 7-bit, so the encoding chosen is the same. There is no default: data
+// known to be all 7-bit says so with AllSevenBit, so a hint cannot be
+// claimed by leaving it out.
 struct SevenBitExceptCopiesOf {
-  const void* bytes = nullptr;  // may be null when count is 0
-  std::int32_t count = 0;
+  SevenBitExceptCopiesOf(const void* copiedBytes, std::int32_t copiedCount)
+      : bytes(copiedBytes), count(copiedCount) {}
+  // Every byte of the data is 7-bit: the builder takes it on trust.
+  static SevenBitExceptCopiesOf AllSevenBit() { return {nullptr, 0}; }
+
+  const void* bytes;  // may be null when count is 0
+  std::int32_t count;
 };
 REALstring REALBuildUnicodeString(const void* data, std::int64_t count, std::uint32_t encoding,
                                   SevenBitExceptCopiesOf known) noexcept;

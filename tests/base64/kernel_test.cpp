@@ -261,6 +261,38 @@ TYPED_TEST(KernelTest, RepeatedLineLayoutsMatchScalar) {
   }
 }
 
+// Long break strings (up to the widest block) between lines of the usual
+// lengths, where a kernel checks later breaks against the first one, one
+// line or two lines at a time: an alphabet character at each place of a
+// later line's break must be decoded, not skipped as the known break.
+TYPED_TEST(KernelTest, LongBreakStringsAreComparedWhole) {
+  std::mt19937 random(15);
+  for (const std::size_t chars : {64, 76}) {
+    for (const std::size_t breakLength : {15, 16, 17, 24, 31}) {
+      std::string breakString;
+      for (std::size_t k = 0; k < breakLength; ++k) breakString.push_back(" \t\r\n"[k % 4]);
+      Bytes text;
+      std::vector<std::size_t> breakStarts;
+      for (int line = 0; line < 12; ++line) {
+        for (std::size_t k = 0; k < chars; ++k) {
+          text.push_back(static_cast<unsigned char>(Base64Alphabet[random() % 64]));
+        }
+        breakStarts.push_back(text.size());
+        text.insert(text.end(), breakString.begin(), breakString.end());
+      }
+      for (const int line : {7, 8}) {
+        for (std::size_t k = 0; k < breakLength; ++k) {
+          Bytes changed = text;
+          changed[breakStarts[static_cast<std::size_t>(line)] + k] = 'A';
+          ASSERT_EQ(DecodeWith<TypeParam>(changed, 0), DecodeWith<ScalarTable>(changed, 0))
+              << "line length " << chars << " break length " << breakLength << " line " << line
+              << " place " << k;
+        }
+      }
+    }
+  }
+}
+
 // Text of runs of characters with stray bytes and some "=" in between.
 TYPED_TEST(KernelTest, TextsWithStrayBytesMatchScalar) {
   const std::string stray = std::string("\r\n \t-_=\x80\xFF:", 10) + std::string(1, '\0');
@@ -379,16 +411,18 @@ TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
 }
 
 // The line encoder of each table with break strings around its own limits
-// (16 and 32 bytes), for lines of 8 groups and more: the kernel itself and
-// the run that calls it, against the scalar reference; every output sits
-// in front of a guard zone and every input at the end of its heap block.
+// (4, 16 and 32 bytes), for lines of 8 groups and more, in numbers of lines
+// that reach every part of its loops (the first line, two lines a round, a
+// line left before the last, the last): the kernel itself and the run that
+// calls it, against the scalar reference; every output sits in front of a
+// guard zone and every input at the end of its heap block.
 TYPED_TEST(KernelTest, EncodeLinesAroundTheBreakLengthLimits) {
   const base64::Kernels& kernels = *TypeParam::Kernels();
   std::mt19937 random(13);
   for (const std::int32_t lineGroups : {8, 9, 12, 16, 19, 20, 24, 27}) {
     for (std::int32_t L = 1; L <= 40; ++L) {
       const Bytes breakString = RandomBytes(random, static_cast<std::size_t>(L));
-      for (const std::int32_t lines : {1, 2, 3, 8}) {
+      for (const std::int32_t lines : {1, 2, 3, 5, 8}) {
         const Bytes input = RandomBytes(random, 3 * static_cast<std::size_t>(lineGroups * lines));
         const std::size_t offset = random() % 4;
         const std::int32_t breakposition = 4 * lineGroups - static_cast<std::int32_t>(random() % 4);

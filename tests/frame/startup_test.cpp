@@ -3,7 +3,7 @@
 // run on fresh copies in host_fresh_load_test).
 #include <cstdlib>
 
-#include "frame/plugin_main.h"
+#include "frame/startup.h"
 #include "host_fixture.h"
 #include "plugin_version.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "strings/host_string.h"
@@ -65,6 +66,10 @@ TEST_P(BuildEncodingTest, SevenBitRuleAndUnknownIdentifiersOnEveryHost) {
   }
 }
 
+// The hint has no default: "all 7-bit" must be said, never left out.
+static_assert(!std::is_default_constructible_v<SevenBitExceptCopiesOf>,
+              "a hint left out would claim that every byte is 7-bit");
+
 // The caller's word on its bytes: 7-bit known bytes settle the 7-bit rule
 // without a look at the data (so data that breaks the promise shows it);
 // known bytes above 0x7F leave the decision to the scan of the data, so
@@ -88,8 +93,12 @@ TEST_P(BuildEncodingTest, KnownBytesSettleTheSevenBitRule) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "identifier " << c.given << ", \"" << c.bytes << "\", known \"" << c.known << "\"");
-    REALstring built = REALBuildUnicodeString(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()), c.given,
-                                              SevenBitExceptCopiesOf{c.known.data(), static_cast<std::int32_t>(c.known.size())});
+    // No known bytes: the data's own word that it is all 7-bit.
+    const SevenBitExceptCopiesOf known =
+        c.known.empty() ? SevenBitExceptCopiesOf::AllSevenBit()
+                        : SevenBitExceptCopiesOf{c.known.data(), static_cast<std::int32_t>(c.known.size())};
+    REALstring built =
+        REALBuildUnicodeString(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()), c.given, known);
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(zrkhost::StringEncoding(built), c.built);
     EXPECT_EQ(TakeResult(built), c.bytes);

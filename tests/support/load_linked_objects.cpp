@@ -1,7 +1,7 @@
 // The plug-in under test is linked in: its allocation seam is reachable.
 #include "entry_table.h"
 #include "frame/entry_points.h"
-#include "frame/plugin_main.h"
+#include "frame/startup.h"
 
 void LoadPluginUnderTest() {
   zrk::ClearEntryPointCache();

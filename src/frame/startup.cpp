@@ -1,4 +1,4 @@
-#include "frame/plugin_main.h"
+#include "frame/startup.h"
 
 #include <cmath>
 #include <cstdlib>

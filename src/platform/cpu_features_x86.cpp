@@ -1,36 +1,18 @@
-// Built without any CPU-specific flags: it must run on every x86 CPU, so
-// XGETBV is written as inline assembly rather than as an intrinsic that
-// needs -mxsave.
-#include "platform/cpu_features.h"
-
+// Reads an x86 machine's words. Built without any CPU-specific flags: it
+// must run on every x86 CPU, so XGETBV is written as inline assembly rather
+// than as an intrinsic that needs -mxsave.
 #include <cpuid.h>
+
+#include "platform/cpu_features.h"
 
 namespace zrk::platform {
 namespace {
-
-constexpr std::uint32_t kSsse3Bit = 1u << 9;     // CPUID 1, ECX
-constexpr std::uint32_t kOsxsaveBit = 1u << 27;  // CPUID 1, ECX
-constexpr std::uint32_t kAvxBit = 1u << 28;      // CPUID 1, ECX
-constexpr std::uint32_t kAvx2Bit = 1u << 5;      // CPUID 7.0, EBX
-constexpr std::uint32_t kXmmState = 1u << 1;     // XCR0: SSE registers saved
-constexpr std::uint32_t kYmmState = 1u << 2;     // XCR0: upper halves of the AVX registers saved
 
 std::uint32_t ReadXcr0() {
   std::uint32_t low = 0;
   std::uint32_t high = 0;
   __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
   return low;
-}
-
-}  // namespace
-
-CpuFeatures FeaturesFrom(const CpuIdentification& id) {
-  CpuFeatures features;
-  features.ssse3 = (id.leaf1Ecx & kSsse3Bit) != 0;
-  const bool systemSavesYmm = (id.leaf1Ecx & kOsxsaveBit) != 0 && (id.leaf1Ecx & kAvxBit) != 0 &&
-                              (id.xcr0 & (kXmmState | kYmmState)) == (kXmmState | kYmmState);
-  features.avx2 = systemSavesYmm && (id.leaf7Ebx & kAvx2Bit) != 0;
-  return features;
 }
 
 CpuIdentification ReadCpuIdentification() {
@@ -46,6 +28,8 @@ CpuIdentification ReadCpuIdentification() {
   }
   return id;
 }
+
+}  // namespace
 
 CpuFeatures DetectCpuFeatures() { return FeaturesFrom(ReadCpuIdentification()); }
 

@@ -2,7 +2,7 @@
 """What a shipped library promises its host, read from the built file:
 exactly one export, REALPluginMain; nothing needed beyond the system's C
 runtime (KERNEL32.dll and msvcrt.dll on Windows, the C library and the
-dynamic loader on Linux); the version marker text; and on Windows a
+dynamic loader on Linux, i386 or ARM hard-float); the version marker text; and on Windows a
 version resource that gives the same version.
 
 usage: check_library.py LIBRARY --version 21.6 --marker TEXT --product NAME
@@ -18,7 +18,8 @@ from pe_image import PEImage, read_version_info  # noqa: E402
 
 EXPORT = "REALPluginMain"
 WINDOWS_IMPORTS = {"kernel32.dll", "msvcrt.dll"}  # Windows compares DLL names without case
-LINUX_NEEDED = {"libc.so.6", "ld-linux.so.2"}
+# The C library and each Linux target's dynamic loader, by ELF machine.
+LINUX_LOADERS = {"Intel 80386": "ld-linux.so.2", "ARM": "ld-linux-armhf.so.3"}
 MARKER_FORM = re.compile(rb"\$\$ Plugin version: (\d+)\.(\d+) \((\d{4})\) \$\$")
 
 failures = []
@@ -71,11 +72,15 @@ def readelf(*arguments):
 
 def check_linux(path):
     header = readelf("-h", path)
-    check(re.search(r"Class:\s+ELF32", header) and re.search(r"Machine:\s+Intel 80386", header),
-          "not a 32-bit i386 ELF library")
+    machine = re.search(r"Machine:\s+(.*)", header).group(1).strip()
+    check(re.search(r"Class:\s+ELF32", header) and machine in LINUX_LOADERS,
+          f"not a 32-bit i386 or ARM ELF library: {machine}")
+    if machine == "ARM":
+        check(re.search(r"Flags:.*hard-float ABI", header), "an ARM library without the hard-float ABI")
+    allowed = {"libc.so.6", LINUX_LOADERS.get(machine)}
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", readelf("-d", path))
-    check(set(needed) <= LINUX_NEEDED and "libc.so.6" in needed,
-          f"needs {needed}, expected only the C library and the dynamic loader {sorted(LINUX_NEEDED)}")
+    check(set(needed) <= allowed and "libc.so.6" in needed,
+          f"needs {needed}, expected only the C library and the dynamic loader {sorted(allowed - {None})}")
     defined = []
     for line in readelf("--dyn-syms", path).splitlines():
         fields = line.split()

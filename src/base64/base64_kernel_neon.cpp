@@ -24,16 +24,22 @@ namespace {
 namespace simd = platform::simd;
 
 // The two step widths: sixteen groups in Q registers, eight in D registers.
-struct Sixteen {
-  static constexpr std::int32_t kGroups = 16;
-  using Vec = uint8x16_t;
-  using Bytes = uint8x16x3_t;
-  using Fields = uint8x16x4_t;
-  static Bytes LoadBytes(const unsigned char* p) { return vld3q_u8(p); }
-  static Fields LoadCharacters(const unsigned char* p) { return vld4q_u8(p); }
-  static void Store(unsigned char* p, const Bytes& v) { vst3q_u8(p, v); }
-  static void Store(unsigned char* p, const Fields& v) { vst4q_u8(p, v); }
-};
+// Sixteen groups are stored as two halves of eight: GCC builds the four or
+// three Q registers of a vst4q or vst3q on the stack, while it keeps the
+// D registers of their D forms in place.
+inline uint8x8x4_t LowHalves(const uint8x16x4_t& v) {
+  return {{vget_low_u8(v.val[0]), vget_low_u8(v.val[1]), vget_low_u8(v.val[2]), vget_low_u8(v.val[3])}};
+}
+inline uint8x8x4_t HighHalves(const uint8x16x4_t& v) {
+  return {{vget_high_u8(v.val[0]), vget_high_u8(v.val[1]), vget_high_u8(v.val[2]), vget_high_u8(v.val[3])}};
+}
+inline uint8x8x3_t LowHalves(const uint8x16x3_t& v) {
+  return {{vget_low_u8(v.val[0]), vget_low_u8(v.val[1]), vget_low_u8(v.val[2])}};
+}
+inline uint8x8x3_t HighHalves(const uint8x16x3_t& v) {
+  return {{vget_high_u8(v.val[0]), vget_high_u8(v.val[1]), vget_high_u8(v.val[2])}};
+}
+
 struct Eight {
   static constexpr std::int32_t kGroups = 8;
   using Vec = uint8x8_t;
@@ -43,6 +49,22 @@ struct Eight {
   static Fields LoadCharacters(const unsigned char* p) { return vld4_u8(p); }
   static void Store(unsigned char* p, const Bytes& v) { vst3_u8(p, v); }
   static void Store(unsigned char* p, const Fields& v) { vst4_u8(p, v); }
+};
+struct Sixteen {
+  static constexpr std::int32_t kGroups = 16;
+  using Vec = uint8x16_t;
+  using Bytes = uint8x16x3_t;
+  using Fields = uint8x16x4_t;
+  static Bytes LoadBytes(const unsigned char* p) { return vld3q_u8(p); }
+  static Fields LoadCharacters(const unsigned char* p) { return vld4q_u8(p); }
+  static void Store(unsigned char* p, const Bytes& v) {
+    Eight::Store(p, LowHalves(v));
+    Eight::Store(p + 3 * Eight::kGroups, HighHalves(v));
+  }
+  static void Store(unsigned char* p, const Fields& v) {
+    Eight::Store(p, LowHalves(v));
+    Eight::Store(p + 4 * Eight::kGroups, HighHalves(v));
+  }
 };
 
 inline bool AllZero(uint8x8_t v) { return vget_lane_u64(vreinterpret_u64_u8(v), 0) == 0; }
@@ -94,7 +116,11 @@ inline uint8x16_t Characters(uint8x16_t values, const CharacterTables& t) {
 template <class W>
 inline void EncodeStep(const unsigned char* src, unsigned char* dst, const CharacterTables& t) {
   typename W::Fields fields = simd::SplitGroups(W::LoadBytes(src));
-  for (auto& field : fields.val) field = Characters(field, t);
+  // Written out: a loop over the four keeps them in memory.
+  fields.val[0] = Characters(fields.val[0], t);
+  fields.val[1] = Characters(fields.val[1], t);
+  fields.val[2] = Characters(fields.val[2], t);
+  fields.val[3] = Characters(fields.val[3], t);
   W::Store(dst, fields);
 }
 
@@ -220,9 +246,13 @@ struct Block {
 template <class W>
 inline Block<W> ClassifyBlock(const unsigned char* text, const ClassTables& t) {
   Block<W> block{W::LoadCharacters(text), false};
-  typename W::Vec bad[4];
-  for (int k = 0; k < 4; ++k) block.values.val[k] = ClassifyLanes(block.values.val[k], t, bad[k]);
-  block.clean = AllZero((bad[0] | bad[1]) | (bad[2] | bad[3]));
+  typename W::Vec bad0, bad1, bad2, bad3;
+  // Written out, as in EncodeStep.
+  block.values.val[0] = ClassifyLanes(block.values.val[0], t, bad0);
+  block.values.val[1] = ClassifyLanes(block.values.val[1], t, bad1);
+  block.values.val[2] = ClassifyLanes(block.values.val[2], t, bad2);
+  block.values.val[3] = ClassifyLanes(block.values.val[3], t, bad3);
+  block.clean = AllZero((bad0 | bad1) | (bad2 | bad3));
   return block;
 }
 
@@ -231,9 +261,11 @@ constexpr std::int32_t kCharsOf = 4 * W::kGroups;
 template <class W>
 constexpr std::int32_t kBytesOf = 3 * W::kGroups;
 
-// Decodes the block at text into out when it is clean.
+// Decodes the block at text into out when it is clean. Always inlined, so
+// that a loop keeps the tables in registers.
 template <class W>
-inline bool DecodeCleanBlock(const unsigned char* text, unsigned char* out, const ClassTables& t) {
+__attribute__((always_inline)) inline bool DecodeCleanBlock(const unsigned char* text, unsigned char* out,
+                                                            const ClassTables& t) {
   const Block<W> block = ClassifyBlock<W>(text, t);
   if (block.clean) W::Store(out, simd::JoinGroups(block.values));
   return block.clean;
@@ -256,22 +288,21 @@ struct DecodeState {
 };
 
 // Clean blocks of sixteen groups from `scan` on, then of eight, while the
-// span has them.
-inline void DecodeCleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst, DecodeState& s,
+// span has them. Not inlined: on its own the loop keeps the tables in
+// registers.
+__attribute__((noinline)) void DecodeCleanBlocks(const unsigned char* text, std::int32_t count, unsigned char* dst, DecodeState& s,
                               const ClassTables& t) {
   const unsigned char* in = text + s.scan;
   const unsigned char* const end = text + count;
   unsigned char* out = dst + s.written;
   for (;;) {
-    if (end - in >= kCharsOf<Sixteen> && DecodeCleanBlock<Sixteen>(in, out, t)) {
+    while (end - in >= kCharsOf<Sixteen> && DecodeCleanBlock<Sixteen>(in, out, t)) {
       in += kCharsOf<Sixteen>;
       out += kBytesOf<Sixteen>;
-    } else if (end - in >= kCharsOf<Eight> && DecodeCleanBlock<Eight>(in, out, t)) {
-      in += kCharsOf<Eight>;
-      out += kBytesOf<Eight>;
-    } else {
-      break;
     }
+    if (end - in < kCharsOf<Eight> || !DecodeCleanBlock<Eight>(in, out, t)) break;
+    in += kCharsOf<Eight>;
+    out += kBytesOf<Eight>;
   }
   if (in == text + s.scan) return;
   s.read = s.scan = static_cast<std::int32_t>(in - text);

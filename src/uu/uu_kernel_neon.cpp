@@ -34,7 +34,11 @@ inline uint8x8_t Characters(uint8x8_t values) {
 
 inline void EncodeEight(const unsigned char* src, unsigned char* dst) {
   uint8x8x4_t fields = simd::SplitGroups(vld3_u8(src));
-  for (auto& field : fields.val) field = Characters(field);
+  // Written out: a loop over the four keeps them in memory.
+  fields.val[0] = Characters(fields.val[0]);
+  fields.val[1] = Characters(fields.val[1]);
+  fields.val[2] = Characters(fields.val[2]);
+  fields.val[3] = Characters(fields.val[3]);
   vst4_u8(dst, fields);
 }
 
@@ -63,15 +67,20 @@ struct Characters8 {
 };
 
 inline Characters8 LoadEight(const unsigned char* at) {
-  Characters8 eight{vld4_u8(at), vdup_n_u8(0)};
-  for (const uint8x8_t chars : eight.text.val) eight.lineEnds = vorr_u8(eight.lineEnds, LineEnds(chars));
-  return eight;
+  const uint8x8x4_t text = vld4_u8(at);
+  return {text, vorr_u8(vorr_u8(LineEnds(text.val[0]), LineEnds(text.val[1])),
+                        vorr_u8(LineEnds(text.val[2]), LineEnds(text.val[3])))};
 }
 
 // The 24 bytes of eight groups: each character stands for (c - 0x20) mod
 // 64, which is (c ^ 0x20) mod 64.
+inline uint8x8_t Value(uint8x8_t chars) { return vand_u8(veor_u8(chars, vdup_n_u8(0x20)), vdup_n_u8(0x3F)); }
+
 inline void StoreEight(unsigned char* out, uint8x8x4_t text) {
-  for (auto& chars : text.val) chars = vand_u8(veor_u8(chars, vdup_n_u8(0x20)), vdup_n_u8(0x3F));
+  text.val[0] = Value(text.val[0]);
+  text.val[1] = Value(text.val[1]);
+  text.val[2] = Value(text.val[2]);
+  text.val[3] = Value(text.val[3]);
   vst3_u8(out, simd::JoinGroups(text));
 }
 

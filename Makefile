@@ -1,5 +1,9 @@
 # Front door. Every goal first installs what it needs (scripts/setup).
-PRESETS := linux32 win32 linux32-asan
+PRESETS := linux32 win32 linux32-asan linux-armhf
+# The ARM build's suite runs twice: under qemu-arm's default CPU (NEON) and
+# on a CPU without NEON (a test preset of the same build), so that both of
+# its kernel choices are tested.
+TEST_PRESETS := $(PRESETS) linux-armhf-no-neon
 # The Linux libraries that ship: built in the Debian 11 root (scripts/build-root).
 RELEASE_PRESETS := linux32-release linux-armhf-release
 JOBS ?= $(shell nproc)
@@ -58,7 +62,7 @@ test:
 	exit $$status
 
 test-run: setup $(BUILD_TARGETS) plugin
-	@scripts/run-tests $(PRESETS)
+	@scripts/run-tests $(TEST_PRESETS)
 
 demo: build-linux32 build-win32
 	@scripts/demo

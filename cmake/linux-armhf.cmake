@@ -1,12 +1,14 @@
-# 32-bit ARM Linux, hard-float (armhf: ARMv7-A, VFPv3-D16), with Debian's
-# cross compiler; tests run under qemu-arm.
+# 32-bit ARM Linux, hard-float (Debian's armhf): ARMv7-A with VFPv3-D16, so
+# the library runs on boards without NEON; only the NEON kernel file is
+# built with -mfpu=neon, and the dispatcher checks the CPU first. Debian's
+# cross compiler; the tests run under qemu-arm.
 set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR armv7l)
+set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(_zrk_arm_flags "-march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard")
-set(CMAKE_C_FLAGS_INIT ${_zrk_arm_flags})
-set(CMAKE_CXX_FLAGS_INIT ${_zrk_arm_flags})
+set(ZRK_ARM_FLAGS "-march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard")
+set(CMAKE_C_FLAGS_INIT "${ZRK_ARM_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${ZRK_ARM_FLAGS}")
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)
 set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

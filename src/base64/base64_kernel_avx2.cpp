@@ -11,6 +11,7 @@
 
 #include "base64/base64_kernel_decode_loops.h"
 #include "base64/base64_simd128.h"
+#include "platform/simd/groups_avx2.h"
 
 namespace zrk::base64 {
 namespace {
@@ -44,11 +45,7 @@ template <Alphabet alphabet, int highFirst>
 inline __m256i EncodeBlock256(__m256i bytes) {
   const __m256i spread = _mm256_shuffle_epi8(
       bytes, _mm256_set_m128i(SpreadControl128<highFirst>(), SpreadControl128<4>()));
-  const __m256i outer = _mm256_mulhi_epu16(
-      _mm256_and_si256(spread, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
-  const __m256i inner = _mm256_mullo_epi16(
-      _mm256_and_si256(spread, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
-  const __m256i values = _mm256_or_si256(outer, inner);
+  const __m256i values = platform::simd::SplitGroups256(spread);
   // As in Characters128.
   const __m256i range = _mm256_sub_epi8(_mm256_subs_epu8(values, _mm256_set1_epi8(51)),
                                         _mm256_cmpgt_epi8(values, _mm256_set1_epi8(25)));
@@ -79,20 +76,10 @@ inline void EncodeEightEndingLoad(const unsigned char* src, unsigned char* dst, 
   Store256(dst + 4 * at, EncodeBlock256<alphabet, 4>(bytes));
 }
 
-// 32 values (eight groups) to 12 bytes at the start of each 128-bit lane.
-inline __m256i PackGroups256(__m256i values) {
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i triples = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  // 32 bytes rather than a broadcast 16: pshufb takes it as a memory operand.
-  return _mm256_shuffle_epi8(
-      triples, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,  //
-                                2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
-}
-
 // The 24 bytes of eight groups: bytes 0..7 at the start of the low lane,
 // bytes 8..23 in the high lane, for two exact stores (not three).
 inline __m256i PackEightGroups(__m256i values) {
-  return _mm256_permutevar8x32_epi32(PackGroups256(values), _mm256_setr_epi32(0, 1, 0, 0, 2, 4, 5, 6));
+  return _mm256_permutevar8x32_epi32(platform::simd::JoinGroups256(values), _mm256_setr_epi32(0, 1, 0, 0, 2, 4, 5, 6));
 }
 
 // The decoder's block steps at 32 bytes (base64_kernel_decode_loops.h).
@@ -151,7 +138,7 @@ struct Block256 {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(LoadU128(a)), LoadU128(b), 1);
   }
   // Each lane's 12 bytes at its start.
-  static Vec PackLanes(Vec values) { return PackGroups256(values); }
+  static Vec PackLanes(Vec values) { return platform::simd::JoinGroups256(values); }
   // The low lane's 12 bytes and 4 more, which a later store overwrites.
   static void StoreLowLaneOverlapping(unsigned char* out, Vec packed) {
     StoreU128(out, _mm256_castsi256_si128(packed));
@@ -161,7 +148,7 @@ struct Block256 {
   }
   // 1 to 7 groups.
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
-    const __m256i packed = PackGroups256(values);
+    const __m256i packed = platform::simd::JoinGroups256(values);
     StoreGroups128(out, _mm256_castsi256_si128(packed), groups < 4 ? groups : 4);
     if (groups > 4) StoreGroups128(out + 12, _mm256_extracti128_si256(packed, 1), groups - 4);
   }

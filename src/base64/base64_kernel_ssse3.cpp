@@ -31,10 +31,10 @@ struct Block128 {
     return _mm_movemask_epi8(_mm_andnot_si128(_mm_cmpeq_epi8(bytes, known), lanes)) == 0;
   }
   static void StoreExact(unsigned char* out, Vec values) {
-    StoreGroups128(out, PackGroups128(values), 4);
+    StoreGroups128(out, JoinGroups128(values), 4);
   }
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
-    StoreGroups128(out, PackGroups128(values), groups);
+    StoreGroups128(out, JoinGroups128(values), groups);
   }
   static Classified128 FirstHalf(const Classes& block, unsigned alphabet, unsigned padding) {
     return {block.values, alphabet, padding};

@@ -15,39 +15,20 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base64/base64_kernel_shared.h"
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"  // declarations only: the kernels call its functions
 #include "base64/base64_simd_tables.h"
+#include "platform/simd/groups_ssse3.h"
 
 namespace zrk::base64 {
 namespace {
 
-// ---- Classification of text bytes -------------------------------------
-//
-// A byte is an alphabet character exactly when (kValidLow[low nibble] &
-// kValidHigh[high nibble]) is zero; its value is the byte plus
-// kValueOffset[high nibble - (byte == '/')]. The compile-time check below
-// proves both against the decoder's own table for all 256 bytes.
-constexpr std::uint8_t kValidLow[16] = {0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
-                                        0x11, 0x11, 0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A};
-constexpr std::uint8_t kValidHigh[16] = {0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08,
-                                         0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x10};
-constexpr std::int8_t kValueOffset[16] = {0, 16, 19, 4, -65, -65, -71, -71,
-                                          0, 0,  0,  0, 0,   0,   0,   0};
+using platform::simd::JoinGroups128;
+using platform::simd::SplitGroups128;
+using platform::simd::SpreadControl128;
 
-constexpr bool ClassificationMatchesTable() {
-  for (int byte = 0; byte < 256; ++byte) {
-    const int high = byte >> 4;
-    const bool valid = (kValidLow[byte & 0x0F] & kValidHigh[high]) == 0;
-    if (valid != IsAlphabetClass(kDecodeTable[byte])) return false;
-    if (valid) {
-      const int value = (byte + kValueOffset[high - (byte == '/' ? 1 : 0)]) & 0xFF;
-      if (value != kDecodeTable[byte]) return false;
-    }
-  }
-  return true;
-}
-static_assert(ClassificationMatchesTable(), "SIMD classification disagrees with the alphabet");
+// ---- Classification of text bytes (base64_kernel_shared.h) -----------
 
 inline __m128i Load128(const std::uint8_t (&table)[16]) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
@@ -98,14 +79,6 @@ struct Classified128 {
 inline Classified128 Classify128(__m128i text) {
   const Classes128 block = ClassifyLanes128(text);
   return {block.values, AlphabetLanes128(block), PaddingLanes128(text)};
-}
-
-// Sixteen 6-bit values (four groups) to twelve bytes in lanes 0..11.
-inline __m128i PackGroups128(__m128i values) {
-  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-  const __m128i triples = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  return _mm_shuffle_epi8(triples,
-                          _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }
 
 // Moves the values of the lanes set in `kept` (16 bits) to the front, in
@@ -182,7 +155,7 @@ struct DecodeCursor128 {
 // characters that cannot form a group inside it.
 inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, std::uint8_t* dst) {
   if (block.alphabet == 0xFFFF) {
-    StoreGroups128(dst + cursor.written, PackGroups128(block.values), 4);
+    StoreGroups128(dst + cursor.written, JoinGroups128(block.values), 4);
     cursor.scan += 16;
     cursor.read = cursor.scan;
     cursor.written += 12;
@@ -193,7 +166,7 @@ inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, 
   // as they stand, then step over the run of skipped bytes.
   const unsigned first = static_cast<unsigned>(__builtin_ctz(~block.alphabet));
   if (first % 4 == 0) {
-    if (first > 0) StoreGroups128(dst + cursor.written, PackGroups128(block.values), first / 4);
+    if (first > 0) StoreGroups128(dst + cursor.written, JoinGroups128(block.values), first / 4);
     cursor.written += static_cast<std::int32_t>(3 * first / 4);
     cursor.read = cursor.scan + static_cast<std::int32_t>(first);
     if ((block.padding >> first) & 1u) {
@@ -228,7 +201,7 @@ inline bool DecodeBlock128(const Classified128& block, DecodeCursor128& cursor, 
     cursor.scan += static_cast<std::int32_t>(first);
     return true;
   }
-  const __m128i packed = PackGroups128(Compact128(block.values, kept));
+  const __m128i packed = JoinGroups128(Compact128(block.values, kept));
   StoreGroups128(dst + cursor.written, packed, groups);
   cursor.written += static_cast<std::int32_t>(3 * groups);
   // The characters of an unfinished group stay for the next block.
@@ -293,18 +266,6 @@ static_assert(CharacterRangesMatchAlphabet<Alphabet::kStandard>() &&
                   CharacterRangesMatchAlphabet<Alphabet::kURLSafe>(),
               "character ranges disagree with the alphabet");
 
-// The 6-bit values of four groups, one in each byte lane, from `spread`:
-// each group's three bytes as big-endian pairs in its 32-bit lane (bytes
-// 1 0 2 1). One multiply each cuts out the two outer and the two inner
-// fields.
-inline __m128i GroupValues128(__m128i spread) {
-  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
-                                        _mm_set1_epi32(0x04000040));
-  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
-                                        _mm_set1_epi32(0x01000010));
-  return _mm_or_si128(outer, inner);
-}
-
 template <Alphabet alphabet>
 inline __m128i Characters128(__m128i values) {
   const __m128i range = _mm_sub_epi8(_mm_subs_epu8(values, _mm_set1_epi8(51)),
@@ -312,21 +273,11 @@ inline __m128i Characters128(__m128i values) {
   return _mm_add_epi8(_mm_shuffle_epi8(CharacterOffsets128<alphabet>(), range), values);
 }
 
-// The pshufb control that spreads four groups whose 12 bytes start at lane
-// `first` (0 or 4) as GroupValues128 wants them.
-template <int first>
-inline __m128i SpreadControl128() {
-  static_assert(first == 0 || first == 4, "input starts at lane 0 or 4");
-  return _mm_setr_epi8(first + 1, first + 0, first + 2, first + 1, first + 4, first + 3,
-                       first + 5, first + 4, first + 7, first + 6, first + 8, first + 7,
-                       first + 10, first + 9, first + 11, first + 10);
-}
-
 // Four groups (12 input bytes) to sixteen characters. `bytes` holds the
 // input at lanes `first`..first+11, first being 0 or 4.
 template <Alphabet alphabet, int first>
 inline __m128i EncodeBlock128(__m128i bytes) {
-  return Characters128<alphabet>(GroupValues128(_mm_shuffle_epi8(bytes, SpreadControl128<first>())));
+  return Characters128<alphabet>(SplitGroups128(_mm_shuffle_epi8(bytes, SpreadControl128<first>())));
 }
 
 // Encodes the four groups starting at group `at` with a load that ends at
@@ -431,28 +382,6 @@ inline void EncodeLinesWith(EncodeGroups encodeGroups, const unsigned char* src,
 }
 
 // ---- The URL-safe rewrites ----------------------------------------------
-
-// The two rewrites between the alphabets: "+" and "/" to "-" and "_" (in
-// place), and back (from src into dst, src == dst allowed).
-enum class Rewrite { kToURL, kFromURL };
-
-// The bytes a rewrite changes, and the difference it adds to them.
-template <Rewrite rewrite>
-struct RewritePairs {
-  static constexpr unsigned char fromA = rewrite == Rewrite::kToURL ? '+' : '-';
-  static constexpr unsigned char toA = rewrite == Rewrite::kToURL ? '-' : '+';
-  static constexpr unsigned char fromB = rewrite == Rewrite::kToURL ? '/' : '_';
-  static constexpr unsigned char toB = rewrite == Rewrite::kToURL ? '_' : '/';
-};
-
-// The bytes from `at` on that are fewer than a vector: the scalar kernel's
-// out-of-line loop, so no copy of it is compiled with this file's flags.
-template <Rewrite rewrite>
-inline void RewriteTail(const unsigned char* src, unsigned char* dst, std::int32_t at,
-                        std::int32_t count) {
-  if constexpr (rewrite == Rewrite::kToURL) ToURLScalar(dst + at, count - at);
-  else CopyFromURLScalar(src + at, dst + at, count - at);
-}
 
 // 16 bytes a step from `at` while 16 are left; returns where it stopped.
 template <Rewrite rewrite>

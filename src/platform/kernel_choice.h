@@ -1,6 +1,7 @@
-// The kernel tables a machine may run, for a codec with an AVX2, an SSSE3
-// and a scalar table. Kept apart from reading the machine, so a test can
-// ask for any machine's choice.
+// The kernel tables a machine may run: on x86 for a codec with an AVX2, an
+// SSSE3 and a scalar table, on ARM with a NEON and a scalar table. Kept
+// apart from reading the machine, so a test can ask for any machine's
+// choice.
 #pragma once
 #include "platform/cpu_features.h"
 
@@ -21,6 +22,15 @@ KernelChoice<Table> ChooseKernels(const CpuFeatures& cpu, const Table& avx2, con
   KernelChoice<Table> list;
   if (cpu.avx2) list.tables[list.count++] = &avx2;
   if (cpu.ssse3) list.tables[list.count++] = &ssse3;
+  list.tables[list.count++] = &scalar;
+  return list;
+}
+
+// The same for ARM: a board without NEON gets the scalar table alone.
+template <class Table>
+KernelChoice<Table> ChooseKernels(const CpuFeatures& cpu, const Table& neon, const Table& scalar) {
+  KernelChoice<Table> list;
+  if (cpu.neon) list.tables[list.count++] = &neon;
   list.tables[list.count++] = &scalar;
   return list;
 }

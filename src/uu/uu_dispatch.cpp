@@ -4,10 +4,6 @@
 
 namespace zrk::uu {
 
-uuKernelList uuKernelsFor(const platform::CpuFeatures& cpu) {
-  return platform::ChooseKernels(cpu, kAvx2UuKernels, kSsse3UuKernels, kScalarUuKernels);
-}
-
 uuKernelList uuSupportedKernels() { return uuKernelsFor(platform::DetectCpuFeatures()); }
 
 const uuKernels& uuActiveKernels() {

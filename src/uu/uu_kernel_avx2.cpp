@@ -11,11 +11,14 @@
 
 #include <cstdint>
 
+#include "platform/simd/groups_avx2.h"
 #include "uu/uu_kernel_line_walk.h"
 #include "uu/uu_kernels.h"
 
 namespace zrk::uu {
 namespace {
+
+namespace simd = platform::simd;
 
 inline __m256i LoadU(const unsigned char* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 inline void StoreU(unsigned char* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
@@ -25,7 +28,7 @@ inline void StoreU(unsigned char* p, __m256i v) { _mm256_storeu_si256(reinterpre
 // The 6-bit values of eight groups, one per byte in character order. The
 // 32 bytes loaded hold the 24 of the groups from dword `first` on: the
 // permute gives each 128-bit lane its 12, the shuffle places each group's
-// bytes as b1 b0 b2 b1, and the multiplies split a group 3 to 4.
+// bytes as b1 b0 b2 b1 for the split.
 inline __m256i Values(__m256i loaded, int first) {
   const __m256i lanes =
       _mm256_permutevar8x32_epi32(loaded, _mm256_setr_epi32(first, first + 1, first + 2, first + 2, first + 3,
@@ -33,11 +36,7 @@ inline __m256i Values(__m256i loaded, int first) {
   const __m256i in = _mm256_shuffle_epi8(
       lanes, _mm256_setr_epi8(1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8, 7, 10, 9, 11, 10, 1, 0, 2, 1, 4, 3, 5, 4, 7, 6, 8,
                               7, 10, 9, 11, 10));
-  const __m256i high =
-      _mm256_mulhi_epu16(_mm256_and_si256(in, _mm256_set1_epi32(0x0FC0FC00)), _mm256_set1_epi32(0x04000040));
-  const __m256i low =
-      _mm256_mullo_epi16(_mm256_and_si256(in, _mm256_set1_epi32(0x003F03F0)), _mm256_set1_epi32(0x01000010));
-  return _mm256_or_si256(high, low);
+  return simd::SplitGroups256(in);
 }
 
 // v + 0x20, with 0 as the backquote: ((v - 1) mod 64) + 0x21.
@@ -71,11 +70,7 @@ inline __m256i LineEnds(__m256i text) {
 // character stands for (c - 0x20) mod 64, which is (c ^ 0x20) mod 64.
 inline __m256i Bytes(__m256i text) {
   const __m256i values = _mm256_and_si256(_mm256_xor_si256(text, _mm256_set1_epi8(0x20)), _mm256_set1_epi8(0x3F));
-  const __m256i pairs = _mm256_maddubs_epi16(values, _mm256_set1_epi32(0x01400140));
-  const __m256i groups = _mm256_madd_epi16(pairs, _mm256_set1_epi32(0x00011000));
-  const __m256i packed = _mm256_shuffle_epi8(
-      groups, _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4, 10, 9, 8,
-                               14, 13, 12, -1, -1, -1, -1));
+  const __m256i packed = simd::JoinGroups256(values);
   return _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7));
 }
 

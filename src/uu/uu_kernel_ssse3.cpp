@@ -10,11 +10,14 @@
 
 #include <cstdint>
 
+#include "platform/simd/groups_ssse3.h"
 #include "uu/uu_kernel_line_walk.h"
 #include "uu/uu_kernels.h"
 
 namespace zrk::uu {
 namespace {
+
+namespace simd = platform::simd;
 
 inline __m128i LoadU(const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreU(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -22,15 +25,10 @@ inline void StoreU(unsigned char* p, __m128i v) { _mm_storeu_si128(reinterpret_c
 // ---- Encoding ----------------------------------------------------------
 
 // The 6-bit values of four groups, one per byte in character order, from
-// the 12 bytes that `spread` picks out of `bytes` (each group's bytes
-// placed as b1 b0 b2 b1).
-inline __m128i Values(__m128i bytes, __m128i spread) {
-  const __m128i in = _mm_shuffle_epi8(bytes, spread);
-  // b0 >> 2 and the middle of b0 b1 in place by a multiply-high; the other
-  // two by a multiply-low (the 3-to-4 split of a group).
-  const __m128i high = _mm_mulhi_epu16(_mm_and_si128(in, _mm_set1_epi32(0x0FC0FC00)), _mm_set1_epi32(0x04000040));
-  const __m128i low = _mm_mullo_epi16(_mm_and_si128(in, _mm_set1_epi32(0x003F03F0)), _mm_set1_epi32(0x01000010));
-  return _mm_or_si128(high, low);
+// the 12 bytes at lane `first` (0 or 4) of `bytes`.
+template <int first>
+inline __m128i Values(__m128i bytes) {
+  return simd::SplitGroups128(_mm_shuffle_epi8(bytes, simd::SpreadControl128<first>()));
 }
 
 // v + 0x20, with 0 as the backquote: ((v - 1) mod 64) + 0x21.
@@ -39,23 +37,17 @@ inline __m128i Characters(__m128i values) {
   return _mm_add_epi8(wrapped, _mm_set1_epi8(0x21));
 }
 
-inline __m128i Spread(int first) {
-  const auto b = [first](int k) { return static_cast<char>(first + k); };
-  return _mm_setr_epi8(b(1), b(0), b(2), b(1), b(4), b(3), b(5), b(4), b(7), b(6), b(8), b(7), b(10), b(9),
-                       b(11), b(10));
-}
-
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(const unsigned char* src, unsigned char* dst,
                                                                std::int64_t lines) {
   // Pointers, not 64-bit counts, in the loops: 32-bit code has few registers.
   const unsigned char* const srcEnd = src + lines * kLineBytes;
   for (; src != srcEnd; src += kLineBytes, dst += kFullLineLength) {
     dst[0] = kFullLineCharacter;
-    StoreU(dst + 1, Characters(Values(LoadU(src), Spread(0))));
-    StoreU(dst + 17, Characters(Values(LoadU(src + 12), Spread(0))));
-    StoreU(dst + 33, Characters(Values(LoadU(src + 24), Spread(0))));
+    StoreU(dst + 1, Characters(Values<0>(LoadU(src))));
+    StoreU(dst + 17, Characters(Values<0>(LoadU(src + 12))));
+    StoreU(dst + 33, Characters(Values<0>(LoadU(src + 24))));
     // Groups 11 to 14 (bytes 33 to 44) from the 16 bytes that end the line.
-    StoreU(dst + 45, Characters(Values(LoadU(src + 29), Spread(4))));
+    StoreU(dst + 45, Characters(Values<4>(LoadU(src + 29))));
     dst[61] = '\n';
   }
 }
@@ -70,10 +62,7 @@ inline __m128i LineEnds(__m128i text) {
 // The 12 bytes of four groups of characters in the low lanes, zero above:
 // each character stands for (c - 0x20) mod 64, which is (c ^ 0x20) mod 64.
 inline __m128i Bytes(__m128i text) {
-  const __m128i values = _mm_and_si128(_mm_xor_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x3F));
-  const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
-  const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
-  return _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+  return simd::JoinGroups128(_mm_and_si128(_mm_xor_si128(text, _mm_set1_epi8(0x20)), _mm_set1_epi8(0x3F)));
 }
 
 __attribute__((force_align_arg_pointer)) DecodedLines DecodeLinesSsse3(const unsigned char* text,

@@ -48,7 +48,8 @@ struct uuKernels {
 // the reader's own line code is the scalar one); the SIMD ones only where
 // the CPU and the operating system support their instructions.
 extern const uuKernels kScalarUuKernels;
-extern const uuKernels kSsse3UuKernels;
-extern const uuKernels kAvx2UuKernels;
+extern const uuKernels kSsse3UuKernels;  // x86 builds
+extern const uuKernels kAvx2UuKernels;   // x86 builds
+extern const uuKernels kNeonUuKernels;   // the ARM build
 
 }  // namespace zrk::uu

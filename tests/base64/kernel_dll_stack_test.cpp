@@ -1,7 +1,7 @@
 // The built plug-in library, loaded as the host loads it, with its Base64
-// methods called from a stack aligned to 4 bytes only: whichever kernel the
-// library chose on this CPU (AVX2 here) must neither fault on a misaligned
-// vector spill nor give other bytes.
+// methods called from a stack with only the alignment that callers keep
+// (skewed_stack.h): whichever kernel the library chose on this CPU must
+// neither fault on a misaligned vector spill nor give other bytes.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,7 +47,7 @@ class KernelDllStackTest : public ::testing::Test {
   }
 };
 
-TEST_F(KernelDllStackTest, MethodsRunFromAStackAlignedToFourBytes) {
+TEST_F(KernelDllStackTest, MethodsRunFromAStackWithOnlyTheCallersAlignment) {
 #if defined(__SANITIZE_ADDRESS__)
   // ASan keeps its own account of stack frames, which a hand-moved stack
   // pointer confuses; the plain builds run this.
@@ -57,7 +57,7 @@ TEST_F(KernelDllStackTest, MethodsRunFromAStackAlignedToFourBytes) {
   const CallResult reference = Call("EncodeBase64ZRK", {CallValue::String(data), CallValue::Integer(76),
                                                         CallValue::String(std::string("\r\n"))}, 0);
   ASSERT_TRUE(reference.bytes.has_value());
-  for (unsigned skew = 0; skew < 32; skew += 4) {
+  for (unsigned skew = 0; skew < 32; skew += zrk::testing::kStackSkewStep) {
     const CallResult encoded = Call("EncodeBase64ZRK", {CallValue::String(data), CallValue::Integer(76),
                                                         CallValue::String(std::string("\r\n"))}, skew);
     EXPECT_EQ(encoded.bytes, reference.bytes) << "skew " << skew;

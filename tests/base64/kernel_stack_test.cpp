@@ -1,6 +1,6 @@
-// The kernels entered from a stack aligned to 4 bytes only, as 32-bit
-// Windows code may call the plug-in: a kernel that kept a 16- or 32-byte
-// vector in a misaligned stack slot would fault here.
+// The kernels entered from a stack with only the alignment that callers
+// keep (4 bytes from 32-bit Windows code on x86, 8 on ARM): a kernel that
+// kept a 16- or 32-byte vector in a misaligned stack slot would fault here.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +18,7 @@ class KernelStackTest : public KernelFixture<Entry> {};
 
 TYPED_TEST_SUITE(KernelStackTest, AllKernels, KernelNames);
 
-TYPED_TEST(KernelStackTest, RunsFromAStackAlignedToFourBytes) {
+TYPED_TEST(KernelStackTest, RunsFromAStackWithOnlyTheCallersAlignment) {
 #if defined(__SANITIZE_ADDRESS__)
   // ASan keeps its own account of stack frames, which a hand-moved stack
   // pointer confuses; the plain builds run this.
@@ -40,7 +40,7 @@ TYPED_TEST(KernelStackTest, RunsFromAStackAlignedToFourBytes) {
     Bytes expected(static_cast<std::size_t>(Base64EncodedLength(n, layout.breakposition, L)));
     base64::EncodeRun(base64::kScalarKernels, input.data(), expected.data(), n, layout.breakposition,
                       breakString.data(), L, {});
-    for (unsigned skew = 0; skew < 32; skew += 4) {
+    for (unsigned skew = 0; skew < 32; skew += kStackSkewStep) {
       Bytes encoded(expected.size());
       Bytes decoded(input.size());
       ::Base64RunResult decodeResult;

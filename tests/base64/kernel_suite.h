@@ -15,8 +15,6 @@
 
 #include "base64/base64_codec.h"
 #include "base64/base64_dispatch.h"
-#include "base64/base64_kernel_avx2.h"
-#include "base64/base64_kernel_ssse3.h"
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"
 
@@ -82,6 +80,7 @@ inline bool Supported(const base64::Kernels& kernels) {
 template <const base64::Kernels& table>
 struct TableUnderTest {
   static const base64::Kernels* Kernels() { return Supported(table) ? &table : nullptr; }
+  static std::string Name() { return table.name; }
   static ::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
                                         std::int32_t n, std::int32_t breakposition,
                                         const unsigned char* breakBytes, std::int32_t L,
@@ -95,12 +94,11 @@ struct TableUnderTest {
 };
 
 using ScalarTable = TableUnderTest<base64::kScalarKernels>;
-using Ssse3Table = TableUnderTest<base64::kSsse3Kernels>;
-using Avx2Table = TableUnderTest<base64::kAvx2Kernels>;
 
 // The public functions, with whatever table the dispatcher chose.
 struct DispatchedEntry {
   static const base64::Kernels* Kernels() { return &base64::ActiveKernels(); }
+  static std::string Name() { return "dispatched"; }
   static ::Base64RunResult Encode(const unsigned char* src, unsigned char* dst,
                                         std::int32_t n, std::int32_t breakposition,
                                         const unsigned char* breakBytes, std::int32_t L,
@@ -113,14 +111,11 @@ struct DispatchedEntry {
   }
 };
 
-// GoogleTest names the instantiations after these.
+// GoogleTest names the instantiations after the tables.
 struct KernelNames {
   template <typename T>
   static std::string GetName(int) {
-    if (std::is_same_v<T, ScalarTable>) return "scalar";
-    if (std::is_same_v<T, Ssse3Table>) return "ssse3";
-    if (std::is_same_v<T, Avx2Table>) return "avx2";
-    return "dispatched";
+    return T::Name();
   }
 };
 
@@ -133,6 +128,8 @@ class KernelFixture : public ::testing::Test {
   }
 };
 
-using AllKernels = ::testing::Types<ScalarTable, Ssse3Table, Avx2Table, DispatchedEntry>;
-
 }  // namespace zrk::testing
+
+// AllKernels: the scalar table, this build's SIMD tables and the dispatched
+// entry (tests/support/arch/<arch>/).
+#include "base64_kernel_tables.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Cross-checks the codec against Python's base64 and binascii modules.
 
-Usage: python_crosscheck.py PATH_TO_base64_pipe
+Usage: python_crosscheck.py [EMULATOR...] PATH_TO_base64_pipe
+(EMULATOR: the one that runs the pipe, as qemu-arm runs the ARM build's)
 """
 import base64
 import binascii
@@ -9,12 +10,12 @@ import random
 import subprocess
 import sys
 
-PIPE = sys.argv[1]
+PIPE = sys.argv[1:]
 failures = 0
 
 
 def run(mode, data, *args):
-    done = subprocess.run([PIPE, mode, *map(str, args)], input=data,
+    done = subprocess.run([*PIPE, mode, *map(str, args)], input=data,
                           stdout=subprocess.PIPE, check=True)
     return done.stdout
 

@@ -1,10 +1,11 @@
-# cmake -DCXX=... -DINCLUDES=dir;dir -DSOURCES=src -DFORBIDDEN=a,b -DFOREIGN=f/x.h,f/y.h
-#       -DWORK=dir -P include_probe.cmake
-# Every header of each folder under INCLUDES but the FOREIGN ones must
-# compile; a header of each FORBIDDEN folder must not be found, and each
+# cmake -DCXX=... "-DCXX_FLAGS=..." -DINCLUDES=dir;dir -DSOURCES=src -DFORBIDDEN=a,b -DFOREIGN=f/x.h,f/y.h
+#       [-DOTHER_ARCH=f/z.h,...] -DWORK=dir -P include_probe.cmake
+# Every header of each folder under INCLUDES but the FOREIGN ones and those
+# of the other instruction set's kernels (OTHER_ARCH) must compile; a header of each FORBIDDEN folder must not be found, and each
 # FOREIGN header must stop at a header it cannot find.
 cmake_minimum_required(VERSION 3.24)
-set(flags "")
+# The target's own flags (-m32, or the ARM build's) come first.
+separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
 foreach(dir IN LISTS INCLUDES)
   list(APPEND flags "-I${dir}")
 endforeach()
@@ -15,7 +16,7 @@ function(probe header)
   string(MAKE_C_IDENTIFIER "${header}" name)
   set(source ${WORK}/${name}.cpp)
   file(WRITE ${source} "#include \"${header}\"\n")
-  execute_process(COMMAND ${CXX} -m32 -std=c++17 -fsyntax-only ${flags} ${source}
+  execute_process(COMMAND ${CXX} -std=c++17 -fsyntax-only ${flags} ${source}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(status EQUAL 0)
     set(ok TRUE PARENT_SCOPE)
@@ -26,6 +27,7 @@ function(probe header)
 endfunction()
 
 string(REPLACE "," ";" foreign "${FOREIGN}")
+string(REPLACE "," ";" otherArch "${OTHER_ARCH}")
 set(failures 0)
 set(reachable "")
 foreach(dir IN LISTS INCLUDES)
@@ -33,7 +35,7 @@ foreach(dir IN LISTS INCLUDES)
   list(APPEND reachable ${folders})
   foreach(folder IN LISTS folders)
     file(GLOB headers RELATIVE ${dir} ${dir}/${folder}/*.h)
-    list(REMOVE_ITEM headers ${foreign})
+    list(REMOVE_ITEM headers ${foreign} ${otherArch})
     foreach(header IN LISTS headers)
       probe(${header})
       if(NOT ok)

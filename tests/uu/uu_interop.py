@@ -2,7 +2,8 @@
 """The uu codec against tools written elsewhere: GNU sharutils' uuencode and
 uudecode, and Python's binascii.
 
-usage: uu_interop.py UU_CODEC_TOOL
+usage: uu_interop.py [EMULATOR...] UU_CODEC_TOOL
+(EMULATOR: the one that runs the tool, as qemu-arm runs the ARM build's)
 """
 import binascii
 import os
@@ -12,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-TOOL = sys.argv[1]
+TOOL = sys.argv[1:]
 failures = []
 
 
@@ -23,13 +24,13 @@ def check(condition, what):
 
 
 def our_encode(data, name, mode):
-    return subprocess.run([TOOL, "encode", str(mode), name], input=data,
+    return subprocess.run([*TOOL, "encode", str(mode), name], input=data,
                           stdout=subprocess.PIPE, check=True).stdout
 
 
 def our_decode(text, workdir):
     path = os.path.join(workdir, "decoded.bin")
-    report = subprocess.run([TOOL, "decode", path], input=text, stdout=subprocess.PIPE,
+    report = subprocess.run([*TOOL, "decode", path], input=text, stdout=subprocess.PIPE,
                             check=True).stdout.split()
     with open(path, "rb") as f:
         data = f.read()

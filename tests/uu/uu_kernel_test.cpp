@@ -17,6 +17,7 @@
 #include "uu/uu_dispatch.h"
 #include "uu/uu_encode.h"
 #include "uu/uu_kernels.h"
+#include "uu_kernel_tables.h"
 #include "uu_test_bytes.h"
 
 namespace zrk::uu {
@@ -207,8 +208,9 @@ TEST_P(UuKernels, DecodedBodiesAreTheScalarCodesEvenWithOddLines) {
   }
 }
 
-// 32-bit Windows code may call in with a stack aligned to 4 bytes only.
-TEST_P(UuKernels, RunsOnAStackAtEveryFourByteOffset) {
+// 32-bit Windows code may call in with a stack aligned to 4 bytes only,
+// ARM code with 8 (skewed_stack.h).
+TEST_P(UuKernels, RunsOnAStackAtEveryOffsetCallersMayLeave) {
 #if defined(__SANITIZE_ADDRESS__)
   // ASan keeps its own account of stack frames, which a hand-moved stack
   // pointer confuses; the plain builds run this.
@@ -217,7 +219,7 @@ TEST_P(UuKernels, RunsOnAStackAtEveryFourByteOffset) {
   std::mt19937 random(13);
   const std::string bytes = RandomBytes(random, 45 * 3);
   const std::string expected = ScalarLines(bytes);
-  for (unsigned skew = 0; skew < 32; skew += 4) {
+  for (unsigned skew = 0; skew < 32; skew += zrk::testing::kStackSkewStep) {
     const HeapBytes input(bytes);
     HeapBytes text(expected.size(), 0);
     HeapBytes decoded(bytes.size(), 0);
@@ -237,7 +239,7 @@ TEST_P(UuKernels, RunsOnAStackAtEveryFourByteOffset) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, UuKernels, ::testing::Values(&kScalarUuKernels, &kSsse3UuKernels, &kAvx2UuKernels),
+INSTANTIATE_TEST_SUITE_P(Tables, UuKernels, ::testing::ValuesIn(zrk::testing::kUuTablesUnderTest),
                          [](const ::testing::TestParamInfo<const uuKernels*>& info) {
                            return std::string(info.param->name);
                          });
@@ -245,22 +247,9 @@ INSTANTIATE_TEST_SUITE_P(Tables, UuKernels, ::testing::Values(&kScalarUuKernels,
 // The choice for any machine: the best table its features allow, the
 // scalar one always last; this machine's is the first of its list.
 TEST(UuDispatch, BestTableTheFeaturesAllowScalarLast) {
-  const struct {
-    bool ssse3;
-    bool avx2;
-    std::vector<const uuKernels*> tables;
-  } cases[] = {
-      {false, false, {&kScalarUuKernels}},
-      {true, false, {&kSsse3UuKernels, &kScalarUuKernels}},
-      {true, true, {&kAvx2UuKernels, &kSsse3UuKernels, &kScalarUuKernels}},
-  };
-  for (const auto& c : cases) {
-    platform::CpuFeatures cpu;
-    cpu.ssse3 = c.ssse3;
-    cpu.avx2 = c.avx2;
-    const uuKernelList list = uuKernelsFor(cpu);
-    EXPECT_EQ(std::vector<const uuKernels*>(list.tables, list.tables + list.count), c.tables)
-        << "ssse3 " << c.ssse3 << ", avx2 " << c.avx2;
+  for (const zrk::testing::UuChoice& c : zrk::testing::UuChoices()) {
+    const uuKernelList list = uuKernelsFor(c.cpu);
+    EXPECT_EQ(std::vector<const uuKernels*>(list.tables, list.tables + list.count), c.tables) << c.what;
   }
   EXPECT_EQ(&uuActiveKernels(), uuSupportedKernels().tables[0]);
 }

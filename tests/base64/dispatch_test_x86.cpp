@@ -1,6 +1,6 @@
-// The choice of kernel table: a pure function of the CPUID and XCR0 words,
-// tried on a table of machines, and on this machine the best table that
-// the CPU supports, read independently through the compiler's own CPU
+// The choice of kernel table on x86: a pure function of the CPUID and XCR0
+// words, tried on a table of machines, and on this machine the best table
+// that the CPU supports, read independently through the compiler's own CPU
 // detection.
 #include <gtest/gtest.h>
 

@@ -1,10 +1,14 @@
 // Runs a job with the stack pointer at a chosen distance below a 32-byte
 // boundary, as 32-bit Windows code that keeps only 4-byte alignment may
-// call the plug-in. x86 (32-bit) only.
+// call the plug-in. x86 (32-bit) only; the ARM build has its own.
 #pragma once
 #include <functional>
 
 namespace zrk::testing {
+
+// The skews to try step by this: the alignment that 32-bit x86 callers
+// keep at the least.
+constexpr unsigned kStackSkewStep = 4;
 
 inline void RunSkewedJob(void* job) { (*static_cast<std::function<void()>*>(job))(); }
 

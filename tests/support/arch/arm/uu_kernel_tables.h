@@ -1,0 +1,32 @@
+// The uu kernel tables of the ARM build under test, and the choice among
+// them for a table of machines (uu_kernel_test.cpp).
+#pragma once
+#include <vector>
+
+#include "platform/cpu_features.h"
+#include "uu/uu_kernels.h"
+
+namespace zrk::testing {
+
+inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kNeonUuKernels};
+
+struct UuChoice {
+  const char* what;
+  platform::CpuFeatures cpu;
+  std::vector<const uu::uuKernels*> tables;  // best first
+};
+
+inline std::vector<UuChoice> UuChoices() {
+  platform::CpuFeatures neon;
+  neon.neon = true;
+  // The x86 features mean nothing to the ARM build.
+  platform::CpuFeatures x86Only;
+  x86Only.ssse3 = x86Only.avx2 = true;
+  return {
+      {"no NEON", {}, {&uu::kScalarUuKernels}},
+      {"NEON", neon, {&uu::kNeonUuKernels, &uu::kScalarUuKernels}},
+      {"x86 features only", x86Only, {&uu::kScalarUuKernels}},
+  };
+}
+
+}  // namespace zrk::testing

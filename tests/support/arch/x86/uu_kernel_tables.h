@@ -1,0 +1,32 @@
+// The uu kernel tables of the x86 builds under test, and the choice among
+// them for a table of machines (uu_kernel_test.cpp).
+#pragma once
+#include <vector>
+
+#include "platform/cpu_features.h"
+#include "uu/uu_kernels.h"
+
+namespace zrk::testing {
+
+inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kSsse3UuKernels,
+                                                         &uu::kAvx2UuKernels};
+
+struct UuChoice {
+  const char* what;
+  platform::CpuFeatures cpu;
+  std::vector<const uu::uuKernels*> tables;  // best first
+};
+
+inline std::vector<UuChoice> UuChoices() {
+  platform::CpuFeatures ssse3;
+  ssse3.ssse3 = true;
+  platform::CpuFeatures avx2 = ssse3;
+  avx2.avx2 = true;
+  return {
+      {"no vector features", {}, {&uu::kScalarUuKernels}},
+      {"SSSE3", ssse3, {&uu::kSsse3UuKernels, &uu::kScalarUuKernels}},
+      {"SSSE3 and AVX2", avx2, {&uu::kAvx2UuKernels, &uu::kSsse3UuKernels, &uu::kScalarUuKernels}},
+  };
+}
+
+}  // namespace zrk::testing

@@ -38,6 +38,9 @@ LOOPS = [
     ("uu encode, scalar", f"{UU}/uu_kernel_scalar.cpp.o", "zrk::uu::uuEncodeLineScalar(", r"^ldrb", 3),
     ("uu encode, NEON", f"{UU}/uu_kernel_neon.cpp.o",
      "zrk::uu::(anonymous namespace)::EncodeLinesNeon(", r"^vld3\.8", 45),
+    # The scalar side is the line reader's own code, not a kernel loop.
+    ("uu decode, NEON", f"{UU}/uu_kernel_neon.cpp.o",
+     "zrk::uu::(anonymous namespace)::DecodeLinesNeon(", r"^vld4\.8", 45),
 ]
 
 LINE = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)\s*(.*)$")

@@ -6,7 +6,10 @@ set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
-set(ZRK_ARM_FLAGS "-march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard")
+# -Wno-psabi: GCC notes that std::vector iterators are passed otherwise
+# than by GCC 6; no C++ type crosses the library's one C export, and the
+# C++ runtime is linked in.
+set(ZRK_ARM_FLAGS "-march=armv7-a -mfpu=vfpv3-d16 -mfloat-abi=hard -Wno-psabi")
 set(CMAKE_C_FLAGS_INIT "${ZRK_ARM_FLAGS}")
 set(CMAKE_CXX_FLAGS_INIT "${ZRK_ARM_FLAGS}")
 set(CMAKE_LIBRARY_ARCHITECTURE arm-linux-gnueabihf)

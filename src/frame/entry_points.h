@@ -4,6 +4,7 @@
 // when the host lacks the entry point returns null, 0 or false, or does
 // nothing. Booleans from the host are true when their low byte is set.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/entry_point_list.h"
@@ -20,6 +21,9 @@ struct REALstringData {
   std::int32_t length;
   std::uint32_t hostWords[3];
 };
+static_assert(offsetof(REALstringData, data) == 0);
+static_assert(offsetof(REALstringData, length) == 4);
+static_assert(offsetof(REALstringData, hostWords) == 8);
 static_assert(sizeof(REALstringData) == 20);
 
 ZRK_HOST_ENTRY_POINTS(ZRK_DECLARE_ENTRY_POINT)

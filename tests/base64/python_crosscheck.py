@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Cross-checks the codec against Python's base64 and binascii modules.
 
-Usage: python_crosscheck.py [EMULATOR...] PATH_TO_base64_pipe
-(EMULATOR: the one that runs the pipe, as qemu-arm runs the ARM build's)
+Usage: python_crosscheck.py [--fewer-lengths] [EMULATOR...] PATH_TO_base64_pipe
+(EMULATOR: the one that runs the pipe, as qemu-arm runs the ARM build's;
+--fewer-lengths: a third of the short lengths and 5 random ones instead of
+25, for a pipe whose every start costs an emulator's)
 """
 import base64
 import binascii
@@ -10,7 +12,8 @@ import random
 import subprocess
 import sys
 
-PIPE = sys.argv[1:]
+FEWER = sys.argv[1:2] == ["--fewer-lengths"]
+PIPE = sys.argv[2:] if FEWER else sys.argv[1:]
 failures = 0
 
 
@@ -28,7 +31,8 @@ def expect(what, got, wanted):
 
 
 rng = random.Random(4648)
-lengths = list(range(0, 70)) + [rng.randrange(70, 5000) for _ in range(25)] + [57 * 40, 100000]
+lengths = (list(range(0, 70, 3 if FEWER else 1)) + [rng.randrange(70, 5000) for _ in range(5 if FEWER else 25)]
+           + [57 * 40, 100000])
 for n in lengths:
     data = bytes(rng.randrange(256) for _ in range(n))
     standard = base64.b64encode(data)

@@ -5,16 +5,11 @@
 
 #include "platform/cpu_features.h"
 #include "uu/uu_kernels.h"
+#include "uu_choice.h"
 
 namespace zrk::testing {
 
 inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kNeonUuKernels};
-
-struct UuChoice {
-  const char* what;
-  platform::CpuFeatures cpu;
-  std::vector<const uu::uuKernels*> tables;  // best first
-};
 
 inline std::vector<UuChoice> UuChoices() {
   platform::CpuFeatures neon;

@@ -5,17 +5,12 @@
 
 #include "platform/cpu_features.h"
 #include "uu/uu_kernels.h"
+#include "uu_choice.h"
 
 namespace zrk::testing {
 
 inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kSsse3UuKernels,
                                                          &uu::kAvx2UuKernels};
-
-struct UuChoice {
-  const char* what;
-  platform::CpuFeatures cpu;
-  std::vector<const uu::uuKernels*> tables;  // best first
-};
 
 inline std::vector<UuChoice> UuChoices() {
   platform::CpuFeatures ssse3;

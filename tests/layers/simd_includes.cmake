@@ -1,0 +1,25 @@
+# cmake -DSOURCES=src -P simd_includes.cmake
+# The helpers of platform/simd/ are for SIMD kernel files only (their code
+# is built with each kernel's CPU flags): a file that includes one must be
+# a kernel file (its name has "_kernel_") or a kernel-only header.
+file(GLOB_RECURSE files ${SOURCES}/*.h ${SOURCES}/*.cpp)
+set(found "")
+set(kernels 0)
+foreach(file IN LISTS files)
+  file(STRINGS ${file} includes REGEX "#include \"platform/simd/")
+  if(NOT includes)
+    continue()
+  endif()
+  math(EXPR kernels "${kernels} + 1")
+  get_filename_component(name ${file} NAME)
+  if(NOT name MATCHES "_kernel_" AND NOT name MATCHES "_simd" AND NOT file MATCHES "/platform/simd/")
+    string(APPEND found "  ${file}\n")
+  endif()
+endforeach()
+if(kernels EQUAL 0)
+  message(FATAL_ERROR "no file includes platform/simd/")
+endif()
+if(found)
+  message(FATAL_ERROR "platform/simd/ included by files that are not kernel files:\n${found}")
+endif()
+message(STATUS "${kernels} kernel files include platform/simd/")

@@ -1,0 +1,18 @@
+// A machine's features and the uu kernel tables it should get, best
+// first: the rows of the dispatch test, which each build's
+// uu_kernel_tables.h lists.
+#pragma once
+#include <vector>
+
+#include "platform/cpu_features.h"
+#include "uu/uu_kernels.h"
+
+namespace zrk::testing {
+
+struct UuChoice {
+  const char* what;
+  platform::CpuFeatures cpu;
+  std::vector<const uu::uuKernels*> tables;
+};
+
+}  // namespace zrk::testing

@@ -123,13 +123,14 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
   std::int32_t line = cursor.scan;
   unsigned char* out = dst + cursor.written;
   if constexpr (kBytes == 32 && kChars != 0 && kChars % 32 <= 16) {
-    // Two lines a round: both breaks in one compare, a lane each (breaks
-    // of at most 16 bytes). When a line's last groups (at most 16
-    // characters, past its whole blocks) are left, those of both lines
-    // share one block, a lane each; the first line's share is stored 16
-    // bytes wide once the second line's first block is known clean, and
-    // that block's store then overwrites the extra bytes. Anything else in
-    // the pair goes to the loop below, which starts the first line again.
+    // Two lines a round, both breaks in one compare, a lane each (a break
+    // longer than 16 bytes goes a line a round). When a line's last groups
+    // (at most 16 characters, past its whole blocks) are left, those of
+    // both lines share one block, a lane each; the first line's share is
+    // stored 16 bytes wide once the second line's first block is known
+    // clean, and that block's store then overwrites the extra bytes.
+    // Anything else in the pair goes to the loop below, which starts the
+    // first line again.
     // 76 characters + CR LF: 2.5 blocks a line instead of 3, 1.38 to 1.41
     // times the speed of a line a round at 16 KiB and 1 MiB.
     constexpr std::int32_t kWhole = kChars / kBytes;      // whole blocks a line
@@ -152,11 +153,10 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
     const Vec breakLanesOfTwo = lanes.LanesOfTwo();
     const auto sameBreaksOfTwo = [&](std::int32_t lineAt) {
       const unsigned char* const endA = text + lineAt + lineStep;
-      if (breakBytes > 16) return sameBreakAt(lineAt) && sameBreakAt(lineAt + lineStep);
       return Block::SameBytes(Block::LoadLanes(endA - 16, endA + lineStep - 16), knownBreaks,
                               breakLanesOfTwo);
     };
-    const std::int32_t lastPair = count - 2 * lineStep;
+    const std::int32_t lastPair = breakBytes <= 16 ? count - 2 * lineStep : -1;
     for (; line <= lastPair; line += 2 * lineStep, out += 2 * kLineOut) {
       if (!sameBreaksOfTwo(line)) break;
       const unsigned char* const a = text + line;

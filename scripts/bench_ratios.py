@@ -4,7 +4,9 @@ against the goals, from the round files that scripts/bench writes into one
 folder: <label>-fresh-<round>-<group>.json (the C library's allocator as it
 is) and <label>-kept-<round>.json (freed blocks kept on the heap), label
 "new" and, with a baseline, "old". Every figure is the median over the
-rounds; every ratio sets two figures of the same run against each other."""
+rounds; every ratio sets two figures of the same run against each other,
+and the line forms' ratios to their plain forms are the medians of the
+ratios within each process."""
 import glob
 import json
 import os
@@ -17,32 +19,52 @@ FORMS = ("plain", "lines", "lines64")
 FORM_NAMES = {"plain": "no breaks", "lines": "76 + CR LF", "lines64": "64 + LF"}
 
 
-def load(folder, label, mode):
-    """{(case, size): median MB/s} over the rounds of one binary and mode."""
-    runs = {}
+def load_runs(folder, label, mode):
+    """[{(case, size): MB/s}], one for each file of one binary and mode: the
+    cases that ran in one process."""
+    runs = []
     for path in sorted(glob.glob(os.path.join(folder, f"{label}-{mode}-*.json"))):
+        run = {}
         with open(path) as f:
             for b in json.load(f)["benchmarks"]:
                 if b.get("run_type", "iteration") != "iteration" or "error_occurred" in b:
                     continue
                 parts = [p for p in b["run_name"].split("/") if not p.startswith("min_time:")]
-                key = ("/".join(parts[:-1]), int(parts[-1]))
-                runs.setdefault(key, []).append(b["bytes_per_second"] / 1e6)
-    return {key: statistics.median(values) for key, values in runs.items()}
+                run[("/".join(parts[:-1]), int(parts[-1]))] = b["bytes_per_second"] / 1e6
+        runs.append(run)
+    return runs
+
+
+def medians(runs):
+    """{(case, size): median MB/s} over the runs."""
+    values = {}
+    for run in runs:
+        for key, value in run.items():
+            values.setdefault(key, []).append(value)
+    return {key: statistics.median(v) for key, v in values.items()}
 
 
 class Figures:
     def __init__(self, folder):
-        self.new = load(folder, "new", "fresh")
-        self.old = load(folder, "old", "fresh")
-        self.new_kept = load(folder, "new", "kept")
-        self.old_kept = load(folder, "old", "kept")
+        self.new_runs = load_runs(folder, "new", "fresh")
+        self.new = medians(self.new_runs)
+        self.old_runs = load_runs(folder, "old", "fresh")
+        self.old = medians(self.old_runs)
+        self.new_kept = medians(load_runs(folder, "new", "kept"))
+        self.old_kept = medians(load_runs(folder, "old", "kept"))
 
     @staticmethod
     def ratio(table_a, a, table_b, b, size):
         if (a, size) in table_a and (b, size) in table_b:
             return table_a[(a, size)] / table_b[(b, size)]
         return None
+
+    @staticmethod
+    def side_by_side(runs, a, b, size):
+        """The median of a / b over the processes that ran both: each ratio
+        of two figures measured on one core under one load."""
+        ratios = [run[(a, size)] / run[(b, size)] for run in runs if (a, size) in run and (b, size) in run]
+        return statistics.median(ratios) if ratios else None
 
 
 def cell(value, width=8, digits=2):
@@ -85,12 +107,17 @@ def main():
         print("  (run with BENCH_BASELINE=<rev> for these)")
 
     print()
-    print("Line forms against the same kernel's plain form, 1 MiB (goal 0.85):")
+    print("Line forms against the same kernel's plain form, 1 MiB (goal 0.85; the median of")
+    print("the ratios of each process that ran both):")
     for kernel in ("ssse3", "avx2", "dispatched"):
         for way in ("encode", "decode"):
             for form in ("lines", "lines64"):
-                r = Figures.ratio(new, f"{way}/{form}/{kernel}", new, f"{way}/plain/{kernel}", MIB)
-                print(f"  {kernel:10} {way} {FORM_NAMES[form]:10} {cell(r)}{verdict(r, 0.85)}")
+                a, b = f"{way}/{form}/{kernel}", f"{way}/plain/{kernel}"
+                r = Figures.side_by_side(fig.new_runs, a, b, MIB)
+                line = f"  {kernel:10} {way} {FORM_NAMES[form]:10} {cell(r)}{verdict(r, 0.85):9}"
+                if baseline:
+                    line += f"  baseline {cell(Figures.side_by_side(fig.old_runs, a, b, MIB))}"
+                print(line)
 
     print()
     print("Whole method call against its floor, 1 MiB (goal 0.85; the floor: one zero-filled")

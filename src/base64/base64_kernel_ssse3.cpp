@@ -92,7 +92,7 @@ inline void EncodeLines128(const unsigned char* src, unsigned char* dst, std::in
 // a time through the group encoder, and with LF alone 0.52 (a library call
 // for each break). With the lines here, 76 + CR LF and 64 + LF: 0.87 and
 // 0.73 asking on every line whether it is the last, each break a 16-byte
-// store; 0.90 and 0.90 as they are now.
+// store; 0.90 and 0.90 as here.
 template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeLinesSsse3(
     const unsigned char* src, unsigned char* dst, std::int32_t lines, std::int32_t lineGroups,

@@ -7,12 +7,14 @@ The assembler already refuses NEON instructions in the files built for
 VFPv3-D16; this reads what the linker put together.
 
 usage: check_neon_isolation.py OBJDUMP NM LIBRARY OBJECT...
-OBJECT: the objects of the plug-in's layers; those of the files built with
--mfpu=neon have "_kernel_neon" in their names.
+OBJECT: the objects of the plug-in's layers, or a build folder to take every
+object below it from; those of the files built with -mfpu=neon have
+"_kernel_neon" in their names.
 """
 import re
 import subprocess
 import sys
+from pathlib import Path
 
 # libgcc's unwinder routines for D16 to D31 run only for frames that saved
 # those registers: the NEON kernels' own.
@@ -36,7 +38,8 @@ def kernel_functions(nm, objects):
 
 def main():
     objdump, nm, library, *lists = sys.argv[1:]
-    objects = [obj for listed in lists for obj in listed.split(";")]  # CMake's lists as they come
+    given = [obj for listed in lists for obj in listed.split(";")]  # CMake's lists as they come
+    objects = [str(o) for g in given for o in (sorted(Path(g).rglob("*.o")) if Path(g).is_dir() else [g])]
     allowed = kernel_functions(nm, objects)
     listing = subprocess.run([objdump, "-d", "-C", "--no-show-raw-insn", library], check=True,
                              capture_output=True, text=True).stdout

@@ -16,8 +16,7 @@ constexpr std::uint32_t kYmmState = 1u << 2;     // XCR0: upper halves of the AV
 CpuFeatures FeaturesFrom(const CpuIdentification& id) {
   CpuFeatures features;
   features.ssse3 = (id.leaf1Ecx & kSsse3Bit) != 0;
-  const bool systemSavesYmm = (id.leaf1Ecx & kOsxsaveBit) != 0 &&
-                              (id.leaf1Ecx & kAvxBit) != 0 &&
+  const bool systemSavesYmm = (id.leaf1Ecx & kOsxsaveBit) != 0 && (id.leaf1Ecx & kAvxBit) != 0 &&
                               (id.xcr0 & (kXmmState | kYmmState)) == (kXmmState | kYmmState);
   features.avx2 = systemSavesYmm && (id.leaf7Ebx & kAvx2Bit) != 0;
   return features;

@@ -118,17 +118,29 @@ def version_key(text):
     return tuple(int(part) for part in text.split("."))
 
 
-def check_glibc_floor(path, floor):
+def dynamic_symbols(path):
+    """(binding, section index, name@version) of every dynamic symbol."""
+    rows = []
+    for line in readelf("--dyn-syms", path).splitlines():
+        fields = line.split()
+        # Num: Value Size Type Bind Vis Ndx Name
+        if len(fields) >= 8 and fields[0].endswith(":"):
+            rows.append((fields[4], fields[6], fields[7]))
+    return rows
+
+
+def check_glibc_floor(path, floor, symbols):
     """Every GLIBC_ version the library needs is at most the floor; a
     failure names the symbols that need a newer one."""
     needed = re.findall(r"Name: GLIBC_([0-9.]+)\s", readelf("-V", path))
     check(needed, "needs no GLIBC_ version at all: is it a glibc library?")
     too_new = sorted({v for v in needed if version_key(v) > version_key(floor)}, key=version_key)
     if too_new:
-        symbols = sorted(set(re.findall(r" UND (\S+)@GLIBC_(?:%s)\b" % "|".join(map(re.escape, too_new)),
-                                        readelf("--dyn-syms", path))))
+        versions = {f"GLIBC_{v}" for v in too_new}
+        names = sorted({name.partition("@")[0] for _, index, name in symbols
+                        if index == "UND" and name.partition("@")[2] in versions})
         failures.append(f"needs GLIBC_{', GLIBC_'.join(too_new)}, newer than the floor GLIBC_{floor}"
-                        f" (symbols: {', '.join(symbols)}), so it does not load on glibc {floor}")
+                        f" (symbols: {', '.join(names)}), so it does not load on glibc {floor}")
 
 
 def check_linux(path, glibc_floor):
@@ -142,20 +154,17 @@ def check_linux(path, glibc_floor):
     needed = re.findall(r"\(NEEDED\)\s+Shared library: \[(.*)\]", readelf("-d", path))
     check(set(needed) <= allowed and "libc.so.6" in needed,
           f"needs {needed}, expected only the C library and the dynamic loader {sorted(allowed - {None})}")
-    defined = []
-    for line in readelf("--dyn-syms", path).splitlines():
-        fields = line.split()
-        # Num: Value Size Type Bind Vis Ndx Name
-        if len(fields) >= 8 and fields[0].endswith(":") and fields[6] != "UND" and fields[4] in ("GLOBAL", "WEAK"):
-            defined.append(fields[7].split("@")[0])
+    symbols = dynamic_symbols(path)
+    defined = [name.split("@")[0] for binding, index, name in symbols
+               if index != "UND" and binding in ("GLOBAL", "WEAK")]
     check(defined == [EXPORT], f"exports {defined}, expected only {EXPORT}")
     # A symbol it must have comes with the version of the library that has
     # it, so it resolves in libc.so.6 or the loader on old systems too
     # (before glibc 2.34, dl* and pthread_* lived in libdl and libpthread).
-    unversioned = [fields[7] for fields in map(str.split, readelf("--dyn-syms", path).splitlines())
-                   if len(fields) >= 8 and fields[6] == "UND" and fields[4] == "GLOBAL" and "@" not in fields[7]]
+    unversioned = [name for binding, index, name in symbols
+                   if index == "UND" and binding == "GLOBAL" and "@" not in name]
     check(not unversioned, f"needs {unversioned} without a glibc version: they may live outside libc.so.6")
-    check_glibc_floor(path, glibc_floor)
+    check_glibc_floor(path, glibc_floor, symbols)
 
 
 def main():

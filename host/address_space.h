@@ -18,10 +18,11 @@ constexpr const char* kHighAddressesVariable = "ZRKHOST_HIGH_ADDRESSES";
 bool HighAddressesAsked();
 
 // Windows: reserves the free address space below 2 GiB and uses up the
-// room that the process heap (GlobalAlloc's) and the C runtime's heap
-// still have there, for the rest of the process. False, with the reason,
-// when a new allocation still lands below 2 GiB or none fits above it (a
-// program that is not large-address-aware), and on other systems.
+// room that the process heap (GlobalAlloc's, where the plug-in takes its
+// working blocks) still has there, for the rest of the process. The host's
+// own blocks come from a heap made afterwards (host_heap.h). False, with
+// the reason, when a new block still lands below 2 GiB or none fits above
+// it (a program that is not large-address-aware), and on other systems.
 bool FillLowAddressSpace(std::string& error);
 
 // Notes an address the host hands the plug-in (a string's object and its

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "address_space.h"
@@ -69,23 +68,17 @@ bool FillLowAddressSpace(std::string& error) {
   const HANDLE processHeap = ::GetProcessHeap();  // GlobalAlloc's
   UseUpLowHeapRoom([&](std::size_t size) { return ::HeapAlloc(processHeap, 0, size); },
                    [&](void* block) { ::HeapFree(processHeap, 0, block); });
-  UseUpLowHeapRoom([](std::size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); });
 
-  // Small and large blocks as the host (malloc) and the plug-in
-  // (GlobalAlloc) take them from now on.
+  // Small and large blocks as the plug-in takes them from now on.
   error.clear();
   for (std::size_t size : {std::size_t{16}, kLargestBlock}) {
-    void* hosts = std::malloc(size);
-    void* plugins = ::GlobalAlloc(GMEM_ZEROINIT, size);
-    for (void* block : {hosts, plugins}) {
-      if (!error.empty()) break;
-      if (block == nullptr) error = "no room above 2 GiB for a block of " + std::to_string(size) + " bytes";
-      else if (Low(block)) error = "a new block still lands at " + Hex(block);
-    }
-    std::free(hosts);
-    if (plugins != nullptr) ::GlobalFree(plugins);
+    void* block = ::GlobalAlloc(GMEM_ZEROINIT, size);
+    if (block == nullptr) error = "no room above 2 GiB for a block of " + std::to_string(size) + " bytes";
+    else if (Low(block)) error = "a new block still lands at " + Hex(block);
+    if (block != nullptr) ::GlobalFree(block);
+    if (!error.empty()) return false;
   }
-  return error.empty();
+  return true;
 }
 
 }  // namespace zrkhost

@@ -1,12 +1,15 @@
 #include "instances.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "address_space.h"
 #include "entry_table.h"
 #include "entry_guard.h"
+#include "host_heap.h"
 #include "registry.h"
 
 namespace zrkhost {
@@ -15,7 +18,7 @@ namespace {
 struct InstanceRecord {
   ClassRegistration klass;
   // Words, so that the data block is aligned as the plug-in expects.
-  std::unique_ptr<std::uint32_t[]> words;
+  std::unique_ptr<std::uint32_t, ReleaseHostBlock> words;
   std::map<std::uint32_t, void*> handlers;  // event identifier -> handler
   int eventLookups = 0;
 };
@@ -79,7 +82,10 @@ HostInstance NewInstance(const std::string& className) {
   if (!klass.has_value() || klass->dataSize < 0) return nullptr;
   auto record = std::make_unique<InstanceRecord>();
   const std::size_t bytes = klass->forSystemUse + static_cast<std::size_t>(klass->dataSize);
-  record->words.reset(new std::uint32_t[bytes / 4 + 1]());
+  const std::size_t wordBytes = (bytes / 4 + 1) * sizeof(std::uint32_t);
+  record->words.reset(static_cast<std::uint32_t*>(HostAllocate(wordBytes)));
+  if (!record->words) throw std::bad_alloc();
+  std::memset(record->words.get(), 0, wordBytes);
   record->klass = std::move(*klass);
   HostInstance address = record->words.get();
   NoteAddress(address);

@@ -11,6 +11,7 @@
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
+#include "host_heap.h"
 #include "frame/entry_point_types.h"
 #include "registry_layout.h"
 #include "string_store.h"
@@ -64,7 +65,7 @@ RBBoolean FillRecord(REALstring text, std::uint32_t encoding, void* record) {
   // that a reader must not take for part of the text.
   std::unique_ptr<char, FreeBuffer> data;
   if (!PastAllocationLimit(state, converted->size() + 1)) {
-    data.reset(static_cast<char*>(std::malloc(converted->size() + 1)));
+    data.reset(static_cast<char*>(HostAllocate(converted->size() + 1)));
   }
   if (!data) {
     NoteHostFailure("PluginGetStringData", converted->size() + 1);
@@ -97,7 +98,7 @@ extern "C" void HostDisposeStringData(REALstringData* record) {
       state.faults.push_back("PluginDisposeStringData of a record that is not open");
       return;
     }
-    std::free(it->second.data);
+    HostRelease(it->second.data);
     state.openRecords.erase(it);
     std::memset(record, 0, stringdata::kSize);
   });

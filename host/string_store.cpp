@@ -7,8 +7,24 @@
 #include <new>
 
 #include "address_space.h"
+#include "host_heap.h"
 
 namespace zrkhost {
+
+namespace {
+
+HostString* NewHostString() {
+  void* block = HostAllocate(sizeof(HostString));
+  return block != nullptr ? new (block) HostString{} : nullptr;
+}
+
+// With its text.
+void ReleaseHostString(HostString* string) {
+  HostRelease(string->buffer);
+  HostRelease(string);
+}
+
+}  // namespace
 
 StringState& Strings() {
   static StringState state;
@@ -20,13 +36,15 @@ HostString* FindLive(StringState& state, REALstring text) {
   return state.live.count(string) != 0 ? string : nullptr;
 }
 
-void FreeBuffer::operator()(char* buffer) const { std::free(buffer); }
+void FreeBuffer::operator()(char* buffer) const { HostRelease(buffer); }
+
+TextBuffer::~TextBuffer() { HostRelease(buffer_); }
 
 bool TextBuffer::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return true;
   if (capacity > SIZE_MAX - 2) return false;
-  // realloc: a large block grows in place where the system can.
-  auto* grown = static_cast<char*>(std::realloc(buffer_, capacity + 2));
+  // A large block grows in place where the system can.
+  auto* grown = static_cast<char*>(HostReallocate(buffer_, capacity + 2));
   if (grown == nullptr) return false;
   if (buffer_ == nullptr) grown[0] = '\0';
   buffer_ = grown;
@@ -37,7 +55,7 @@ bool TextBuffer::Reserve(std::size_t capacity) {
 char* TextBuffer::Release() {
   char* taken = buffer_;
   if (taken != nullptr && size_ == 0) {
-    std::free(taken);  // an empty string has no buffer
+    HostRelease(taken);  // an empty string has no buffer
     taken = nullptr;
   }
   if (taken != nullptr) taken[size_ + 1] = '\0';
@@ -48,7 +66,7 @@ char* TextBuffer::Release() {
 
 HostString* AdoptText(StringState& state, TextBuffer& text, std::uint32_t encoding, bool forPlugin) {
   if (text.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;  // the length word is 32-bit
-  std::unique_ptr<HostString> string(new (std::nothrow) HostString{});
+  std::unique_ptr<HostString, ReleaseHostBlock> string(NewHostString());
   if (!string) return nullptr;
   string->tag = kLiveTag;
   string->length = static_cast<std::int32_t>(text.size());
@@ -92,8 +110,7 @@ void DropReference(StringState& state, HostString* string) {
   if (--string->refCount > 0) return;
   state.live.erase(string);
   string->tag = 0;
-  std::free(string->buffer);
-  delete string;
+  ReleaseHostString(string);
 }
 
 std::string TextOf(const HostString* string) {
@@ -110,11 +127,10 @@ std::string Describe(const HostString* string) {
 void FreeAll(StringState& state) {
   for (HostString* string : state.live) {
     string->tag = 0;
-    std::free(string->buffer);
-    delete string;
+    ReleaseHostString(string);
   }
   state.live.clear();
-  for (auto& entry : state.openRecords) std::free(entry.second.data);
+  for (auto& entry : state.openRecords) HostRelease(entry.second.data);
   state.openRecords.clear();
 }
 

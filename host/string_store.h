@@ -33,6 +33,7 @@ struct HostString {
 
 static_assert(offsetof(HostString, buffer) == 4, "buffer address at offset 4");
 static_assert(offsetof(HostString, length) == 12, "length at offset 12");
+static_assert(std::is_trivially_destructible<HostString>::value, "released without a destructor");
 
 constexpr std::uint32_t kLiveTag = 0x53545231;  // "STR1"
 
@@ -70,7 +71,7 @@ class TextBuffer {
   TextBuffer() = default;
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
-  ~TextBuffer() { std::free(buffer_); }
+  ~TextBuffer();
 
   // Room for `capacity` bytes of text; false (the text kept) when the
   // system has no memory for it.
@@ -108,7 +109,7 @@ bool AllocationFails(StringState& state);
 // limit is to fail as operator new does.
 bool PastAllocationLimit(const StringState& state, std::size_t count);
 struct FreeBuffer {
-  void operator()(char* buffer) const;  // std::free
+  void operator()(char* buffer) const;  // HostRelease
 };
 // Drops one reference (frees the object at zero).
 void DropReference(StringState& state, HostString* string);

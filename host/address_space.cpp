@@ -1,6 +1,7 @@
 #include "address_space.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,19 @@ std::atomic<std::uint64_t> gCount{0};
 bool HighAddressesAsked() {
   const char* value = std::getenv(kHighAddressesVariable);
   return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+void FillLowAddressSpaceIfAsked() {
+  static const bool filled = [] {
+    if (!HighAddressesAsked()) return false;
+    std::string error;
+    if (!FillLowAddressSpace(error)) {
+      std::fprintf(stderr, "%s: %s\n", kHighAddressesVariable, error.c_str());
+      std::exit(1);
+    }
+    return true;
+  }();
+  (void)filled;
 }
 
 void NoteAddress(const void* address) {

@@ -24,6 +24,10 @@ bool HighAddressesAsked();
 // the reason, when a new block still lands below 2 GiB or none fits above
 // it (a program that is not large-address-aware), and on other systems.
 bool FillLowAddressSpace(std::string& error);
+// When HighAddressesAsked(): the fill, once per process, before the first
+// of the host's own blocks and before the plug-in loads; a program whose
+// fill fails says why and exits with status 1.
+void FillLowAddressSpaceIfAsked();
 
 // Notes an address the host hands the plug-in (a string's object and its
 // text, an instance) or gets from it (the bytes a string is built from).

@@ -1,9 +1,5 @@
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "address_space.h"
 #include "host_heap.h"
 
@@ -15,13 +11,7 @@ namespace {
 // handing out room there that no sweep of allocations reaches.
 HANDLE TheHeap() {
   static const HANDLE heap = [] {
-    if (HighAddressesAsked()) {
-      std::string error;
-      if (!FillLowAddressSpace(error)) {
-        std::fprintf(stderr, "%s: %s\n", kHighAddressesVariable, error.c_str());
-        std::exit(1);
-      }
-    }
+    FillLowAddressSpaceIfAsked();
     return ::HeapCreate(0, 0, 0);
   }();
   return heap;

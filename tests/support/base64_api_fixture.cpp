@@ -1,9 +1,5 @@
 #include "base64_api_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
 #include "address_space.h"
 #include "registry.h"
 #include "services.h"
@@ -14,14 +10,8 @@ namespace base64_api {
 // address space filled first when the environment asks for it.
 void Base64Api::SetUpTestSuite() {
   static const bool loaded = [] {
-    if (zrkhost::HighAddressesAsked()) {
-      std::string error;
-      if (!zrkhost::FillLowAddressSpace(error)) {
-        std::fprintf(stderr, "%s: %s\n", zrkhost::kHighAddressesVariable, error.c_str());
-        std::exit(1);
-      }
-      zrkhost::TakeNotedAddresses();
-    }
+    zrkhost::FillLowAddressSpaceIfAsked();
+    zrkhost::TakeNotedAddresses();
     zrkhost::InstallAllServices();
     zrkhost::ClearRegistrations();
     LoadPluginUnderTest();

@@ -13,6 +13,15 @@
 namespace zrk::platform::simd {
 namespace {
 
+// The split's and the join's multipliers and masks, per 32-bit lane (one
+// group), the same in the 256-bit forms (groups_avx2.h).
+constexpr int kOuterFieldsMask = 0x0FC0FC00;   // fields 0 and 2 of a spread group
+constexpr int kOuterFieldsShift = 0x04000040;  // multiplied, high halves: >> 10 and >> 6
+constexpr int kInnerFieldsMask = 0x003F03F0;   // fields 1 and 3
+constexpr int kInnerFieldsShift = 0x01000010;  // multiplied, low halves: << 4 and << 8
+constexpr int kJoinPairs = 0x01400140;         // two fields to 12 bits: f0 * 64 + f1
+constexpr int kJoinTriples = 0x00011000;       // two pairs to 24 bits: p0 * 4096 + p1
+
 // The pshufb control that spreads four groups whose 12 bytes start at lane
 // `first` (0 or 4) as SplitGroups128 wants them: each group's bytes as
 // b1 b0 b2 b1, two big-endian pairs in its 32-bit lane.
@@ -28,18 +37,18 @@ inline __m128i SpreadControl128() {
 // their bytes as SpreadControl128 spreads them. One multiply each cuts out
 // the two outer and the two inner fields.
 inline __m128i SplitGroups128(__m128i spread) {
-  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0FC0FC00)),
-                                        _mm_set1_epi32(0x04000040));
-  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003F03F0)),
-                                        _mm_set1_epi32(0x01000010));
+  const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(kOuterFieldsMask)),
+                                        _mm_set1_epi32(kOuterFieldsShift));
+  const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(kInnerFieldsMask)),
+                                        _mm_set1_epi32(kInnerFieldsShift));
   return _mm_or_si128(outer, inner);
 }
 
 // Sixteen 6-bit fields (four groups, one in each byte lane in order) to the
 // groups' twelve bytes in lanes 0..11; lanes 12..15 come out zero.
 inline __m128i JoinGroups128(__m128i fields) {
-  const __m128i pairs = _mm_maddubs_epi16(fields, _mm_set1_epi32(0x01400140));
-  const __m128i triples = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+  const __m128i pairs = _mm_maddubs_epi16(fields, _mm_set1_epi32(kJoinPairs));
+  const __m128i triples = _mm_madd_epi16(pairs, _mm_set1_epi32(kJoinTriples));
   return _mm_shuffle_epi8(triples,
                           _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
 }

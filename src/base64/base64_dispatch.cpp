@@ -3,7 +3,16 @@
 // has been made.
 #include "base64/base64_dispatch.h"
 
+#include "base64/base64_scalar.h"
+
 namespace zrk::base64 {
+
+KernelList KernelsFor(const platform::CpuFeatures& cpu) {
+#define ZRK_BASE64_KERNEL_ROW(Name, feature) {&platform::CpuFeatures::feature, &k##Name##Kernels},
+  static constexpr platform::KernelRow<Kernels> kRows[] = {ZRK_SIMD_KERNEL_SETS(ZRK_BASE64_KERNEL_ROW)};
+#undef ZRK_BASE64_KERNEL_ROW
+  return platform::ChooseKernels(cpu, kRows, kScalarKernels);
+}
 
 KernelList SupportedKernels() { return KernelsFor(platform::DetectCpuFeatures()); }
 

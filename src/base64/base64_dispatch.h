@@ -1,6 +1,6 @@
 // Which kernel table the codec runs with: the best one the CPU and the
-// system allow (x86: AVX2, then SSSE3; ARM: NEON; the scalar kernels
-// last), chosen once on first use.
+// system allow (the SIMD sets of platform/kernel_sets.h, best first; the
+// scalar kernels last), chosen once on first use.
 #pragma once
 #include "base64/base64_kernels.h"
 #include "platform/kernel_choice.h"
@@ -11,8 +11,8 @@ namespace zrk::base64 {
 // is always the last entry. `count` is at least 1.
 using KernelList = platform::KernelChoice<Kernels>;
 
-// The tables for any machine's features, among this build's
-// (base64_dispatch_<arch>.cpp). Pure: the choice is its first entry.
+// The tables for any machine's features, among this build's. Pure: the
+// choice is its first entry.
 KernelList KernelsFor(const platform::CpuFeatures& cpu);
 
 // KernelsFor this machine.

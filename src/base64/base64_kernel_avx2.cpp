@@ -1,10 +1,11 @@
-// AVX2 kernels. Compiled with -mavx2 (and nothing else here may be).
+// AVX2 kernels: eight groups per step, with the SSSE3 steps (in VEX form)
+// for block edges and blocks with skipped bytes. Compiled with -mavx2 (and
+// nothing else here may be); chosen only where the CPU and the operating
+// system support AVX2 (platform/cpu_features.h).
 //
 // No 32-byte value is kept on the stack across a call: 32-bit Windows only
 // guarantees 4-byte stack alignment at entry, and the entry attribute below
 // makes the compiler realign the frame for whatever it does spill.
-#include "base64/base64_kernel_avx2.h"
-
 #include <immintrin.h>
 
 #include <cstring>

@@ -1,6 +1,9 @@
-// NEON kernels of the ARM build. Compiled with -mfpu=neon (and nothing else
-// here may be); everything here but the table has internal linkage, so no
-// function built with these flags can stand in for another file's.
+// NEON kernels of the ARM build: sixteen groups per step, eight at the
+// edges. The decoder takes clean blocks and lines of one layout and hands
+// anything else back to the tolerant scalar step. Compiled with -mfpu=neon
+// (and nothing else here may be), chosen only where the CPU has NEON;
+// everything here but the table has internal linkage, so no function built
+// with these flags can stand in for another file's.
 //
 // Groups stay deinterleaved (platform/simd/groups_neon.h): vld3 loads the
 // bytes of sixteen groups and vst4 stores their characters, vld4 and vst3
@@ -13,7 +16,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base64/base64_kernel_neon.h"
 #include "base64/base64_kernel_shared.h"
 #include "base64/base64_kernels.h"
 #include "platform/simd/groups_neon.h"

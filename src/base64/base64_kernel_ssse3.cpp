@@ -1,6 +1,7 @@
-// SSSE3 kernels. Compiled with -mssse3 (and nothing else here may be).
-#include "base64/base64_kernel_ssse3.h"
-
+// SSSE3 kernels: four groups per step. The decoder skips bytes that are
+// not alphabet characters inside its blocks and hands back at "=" and at
+// the last 16 bytes of the span. Compiled with -mssse3 (and nothing else
+// here may be); chosen only where the CPU has SSSE3.
 #include "base64/base64_kernel_decode_loops.h"
 #include "base64/base64_simd128.h"
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base64/base64_codec.h"
+#include "platform/kernel_sets.h"
 
 namespace zrk::base64 {
 
@@ -60,6 +61,13 @@ struct Kernels {
   EncodeLinesFn encodeLinesURL;
   CopyFromURLFn copyFromURL;
 };
+
+// The tables of this build's SIMD sets, k<Name>Kernels for each row of
+// platform/kernel_sets.h (base64_kernel_<set>.cpp): to be run only where the
+// CPU and the system allow the set (base64_dispatch.h).
+#define ZRK_DECLARE_BASE64_KERNELS(Name, feature) extern const Kernels k##Name##Kernels;
+ZRK_SIMD_KERNEL_SETS(ZRK_DECLARE_BASE64_KERNELS)
+#undef ZRK_DECLARE_BASE64_KERNELS
 
 // The table the public functions use, chosen once (base64_dispatch.cpp).
 const Kernels& ActiveKernels();

@@ -4,6 +4,13 @@
 
 namespace zrk::uu {
 
+uuKernelList uuKernelsFor(const platform::CpuFeatures& cpu) {
+#define ZRK_UU_KERNEL_ROW(Name, feature) {&platform::CpuFeatures::feature, &k##Name##UuKernels},
+  static constexpr platform::KernelRow<uuKernels> kRows[] = {ZRK_SIMD_KERNEL_SETS(ZRK_UU_KERNEL_ROW)};
+#undef ZRK_UU_KERNEL_ROW
+  return platform::ChooseKernels(cpu, kRows, kScalarUuKernels);
+}
+
 uuKernelList uuSupportedKernels() { return uuKernelsFor(platform::DetectCpuFeatures()); }
 
 const uuKernels& uuActiveKernels() {

@@ -1,6 +1,6 @@
 // Which uu kernel table the codec runs with: the best one the CPU and the
-// system allow (x86: AVX2, then SSSE3; ARM: NEON; the scalar table last),
-// chosen once on first use.
+// system allow (the SIMD sets of platform/kernel_sets.h, best first; the
+// scalar table last), chosen once on first use.
 #pragma once
 #include "platform/kernel_choice.h"
 #include "uu/uu_kernels.h"
@@ -11,8 +11,8 @@ namespace zrk::uu {
 // is always the last entry.
 using uuKernelList = platform::KernelChoice<uuKernels>;
 
-// The tables for any machine's features, among this build's
-// (uu_dispatch_<arch>.cpp). Pure: the choice is its first entry.
+// The tables for any machine's features, among this build's. Pure: the
+// choice is its first entry.
 uuKernelList uuKernelsFor(const platform::CpuFeatures& cpu);
 
 // uuKernelsFor this machine.

@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/kernel_sets.h"
+
 namespace zrk::uu {
 
 // Bytes of input a full body line carries, and its length as encoded text:
@@ -45,11 +47,13 @@ struct uuKernels {
 };
 
 // The kernel tables: the scalar one always runs (it has no line decoder:
-// the reader's own line code is the scalar one); the SIMD ones only where
-// the CPU and the operating system support their instructions.
+// the reader's own line code is the scalar one); those of this build's
+// SIMD sets, k<Name>UuKernels for each row of platform/kernel_sets.h
+// (uu_kernel_<set>.cpp), only where the CPU and the operating system
+// support their instructions.
 extern const uuKernels kScalarUuKernels;
-extern const uuKernels kSsse3UuKernels;  // x86 builds
-extern const uuKernels kAvx2UuKernels;   // x86 builds
-extern const uuKernels kNeonUuKernels;   // the ARM build
+#define ZRK_DECLARE_UU_KERNELS(Name, feature) extern const uuKernels k##Name##UuKernels;
+ZRK_SIMD_KERNEL_SETS(ZRK_DECLARE_UU_KERNELS)
+#undef ZRK_DECLARE_UU_KERNELS
 
 }  // namespace zrk::uu

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base64/base64_dispatch.h"
-#include "base64/base64_kernel_neon.h"
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"
 #include "platform/cpu_features.h"

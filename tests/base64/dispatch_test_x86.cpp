@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "base64/base64_dispatch.h"
-#include "base64/base64_kernel_avx2.h"
-#include "base64/base64_kernel_ssse3.h"
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"
 #include "platform/cpu_features.h"

@@ -130,6 +130,12 @@ class KernelFixture : public ::testing::Test {
 
 }  // namespace zrk::testing
 
-// AllKernels: the scalar table, this build's SIMD tables and the dispatched
-// entry (tests/support/arch/<arch>/).
-#include "base64_kernel_tables.h"
+namespace zrk::testing {
+
+// The scalar table, each SIMD table of the build (platform/kernel_sets.h)
+// and the dispatched entry.
+#define ZRK_TABLE_UNDER_TEST(Name, feature) TableUnderTest<base64::k##Name##Kernels>,
+using AllKernels = ::testing::Types<ScalarTable, ZRK_SIMD_KERNEL_SETS(ZRK_TABLE_UNDER_TEST) DispatchedEntry>;
+#undef ZRK_TABLE_UNDER_TEST
+
+}  // namespace zrk::testing

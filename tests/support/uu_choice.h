@@ -1,6 +1,6 @@
 // A machine's features and the uu kernel tables it should get, best
 // first: the rows of the dispatch test, which each build's
-// uu_kernel_tables.h lists.
+// uu_kernel_choices.h lists.
 #pragma once
 #include <vector>
 

@@ -17,7 +17,7 @@
 #include "uu/uu_dispatch.h"
 #include "uu/uu_encode.h"
 #include "uu/uu_kernels.h"
-#include "uu_kernel_tables.h"
+#include "uu_kernel_choices.h"
 #include "uu_test_bytes.h"
 
 namespace zrk::uu {
@@ -239,7 +239,12 @@ TEST_P(UuKernels, RunsOnAStackAtEveryOffsetCallersMayLeave) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, UuKernels, ::testing::ValuesIn(zrk::testing::kUuTablesUnderTest),
+// The scalar table and each SIMD table of the build (platform/kernel_sets.h).
+#define ZRK_TABLE_UNDER_TEST(Name, feature) &k##Name##UuKernels,
+const uuKernels* const kTablesUnderTest[] = {&kScalarUuKernels, ZRK_SIMD_KERNEL_SETS(ZRK_TABLE_UNDER_TEST)};
+#undef ZRK_TABLE_UNDER_TEST
+
+INSTANTIATE_TEST_SUITE_P(Tables, UuKernels, ::testing::ValuesIn(kTablesUnderTest),
                          [](const ::testing::TestParamInfo<const uuKernels*>& info) {
                            return std::string(info.param->name);
                          });

@@ -1,5 +1,5 @@
-// The uu kernel tables of the x86 builds under test, and the choice among
-// them for a table of machines (uu_kernel_test.cpp).
+// The choice among the uu kernel tables of the x86 builds for a table of
+// machines (uu_kernel_test.cpp).
 #pragma once
 #include <vector>
 
@@ -8,9 +8,6 @@
 #include "uu_choice.h"
 
 namespace zrk::testing {
-
-inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kSsse3UuKernels,
-                                                         &uu::kAvx2UuKernels};
 
 inline std::vector<UuChoice> UuChoices() {
   platform::CpuFeatures ssse3;

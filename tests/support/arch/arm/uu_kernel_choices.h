@@ -1,5 +1,5 @@
-// The uu kernel tables of the ARM build under test, and the choice among
-// them for a table of machines (uu_kernel_test.cpp).
+// The choice among the uu kernel tables of the ARM build for a table of
+// machines (uu_kernel_test.cpp).
 #pragma once
 #include <vector>
 
@@ -8,8 +8,6 @@
 #include "uu_choice.h"
 
 namespace zrk::testing {
-
-inline const uu::uuKernels* const kUuTablesUnderTest[] = {&uu::kScalarUuKernels, &uu::kNeonUuKernels};
 
 inline std::vector<UuChoice> UuChoices() {
   platform::CpuFeatures neon;

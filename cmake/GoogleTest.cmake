@@ -10,14 +10,20 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 # headers system headers for our tests, so they bring no warnings along.
 add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
-# zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...] [BUILT_PLUGIN])
+# zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...] [BUILT_PLUGIN] [PER_KERNEL_TABLE])
 # One CTest entry per test program: under wine each process costs a start-up,
 # so the cases of a program run in one go. Every program has the main of
 # tests/support (bounded failure output). BUILT_PLUGIN: the program loads
 # the built library, whose path it gets as ZRK_PLUGIN_PATH. Windows programs
 # link statically and large-address-aware (as a host may be).
+# PER_KERNEL_TABLE: the program's cases of each SIMD kernel table of the
+# build (cmake/SimdKernels.cmake) run as an entry of their own,
+# <name>/<table>, which a CPU without the table's instructions reports as
+# skipped; <name> runs the others. Such cases are named after their table
+# as GoogleTest's typed and value-parameterised suites name them
+# (Suite/<table>.Case, or Prefix/Suite.Case/<table>).
 function(zrk_add_test)
-  cmake_parse_arguments(T "BUILT_PLUGIN" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "BUILT_PLUGIN;PER_KERNEL_TABLE" "NAME" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} zrk_test_main)
   if(T_BUILT_PLUGIN)
@@ -27,6 +33,21 @@ function(zrk_add_test)
   if(WIN32)
     target_link_options(${T_NAME} PRIVATE -static -Wl,--large-address-aware)
   endif()
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
-  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 900)
+  set(entries ${T_NAME})
+  set(filter_${T_NAME} "")
+  if(T_PER_KERNEL_TABLE)
+    set(tables "")
+    foreach(table IN LISTS ZRK_SIMD_KERNELS)
+      set(cases "*/${table}.*:*/${table}")
+      list(APPEND entries ${T_NAME}/${table})
+      set(filter_${T_NAME}/${table} "--gtest_filter=${cases}")
+      list(APPEND tables ${cases})
+    endforeach()
+    list(JOIN tables ":" tables)
+    set(filter_${T_NAME} "--gtest_filter=-${tables}")
+  endif()
+  foreach(entry IN LISTS entries)
+    add_test(NAME ${entry} COMMAND ${T_NAME} ${filter_${entry}} ${T_ARGS})
+    set_tests_properties(${entry} PROPERTIES TIMEOUT 900 SKIP_RETURN_CODE ${ZRK_TEST_SKIP_CODE})
+  endforeach()
 endfunction()

@@ -6,10 +6,16 @@
 // around the kernels' own limits of 16 and 32 bytes),
 // the break string, then the data, used both as bytes to encode and as
 // text to decode.
+// --table=<name> (libFuzzer passes on arguments that begin with "--"):
+// that kernel table alone; where this CPU cannot run it, the program ends
+// at once with the code the replay's CTest entry counts as skipped.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "base64/base64_codec.h"
@@ -83,7 +89,38 @@ Outcome Unhooked(Outcome hooked) {
   return hooked;
 }
 
+// The tables each input is checked with: every one this CPU can run, or
+// the one that --table names.
+zrk::base64::KernelList gTables = zrk::base64::SupportedKernels();
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  constexpr char kOption[] = "--table=";
+#define ZRK_BUILD_TABLE(Name, feature) &zrk::base64::k##Name##Kernels,
+  const Kernels* const buildTables[] = {&zrk::base64::kScalarKernels, ZRK_SIMD_KERNEL_SETS(ZRK_BUILD_TABLE)};
+#undef ZRK_BUILD_TABLE
+  for (int i = 1; i < *argc; ++i) {
+    const char* arg = (*argv)[i];
+    if (std::strncmp(arg, kOption, sizeof kOption - 1) != 0) continue;
+    const char* name = arg + sizeof kOption - 1;
+    const Kernels* const* named = std::find_if(std::begin(buildTables), std::end(buildTables),
+                                               [name](const Kernels* t) { return std::strcmp(t->name, name) == 0; });
+    if (named == std::end(buildTables)) {
+      std::fprintf(stderr, "no kernel table %s in this build\n", name);
+      std::exit(2);
+    }
+    const bool supported = std::find(gTables.tables, gTables.tables + gTables.count, *named) !=
+                           gTables.tables + gTables.count;
+    if (!supported) {
+      std::printf("skipped: this CPU or system cannot run the %s kernel table\n", name);
+      std::exit(ZRK_TEST_SKIP_CODE);
+    }
+    gTables = zrk::base64::KernelList{};
+    gTables.tables[gTables.count++] = *named;
+  }
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -100,9 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The URL-safe form is the standard output rewritten, break strings too.
   Outcome urlEncoded = encoded;
   if (urlEncoded.count > 0) zrk::base64::ToURLScalar(urlEncoded.out.data(), urlEncoded.count);
-  const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
-  for (int k = 0; k < list.count; ++k) {
-    const Kernels& kernels = *list.tables[k];
+  for (int k = 0; k < gTables.count; ++k) {
+    const Kernels& kernels = *gTables.tables[k];
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
     Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kStandard, false) ==
           Unhooked(encoded));

@@ -4,7 +4,9 @@
 // fixed-seed generator, so the committed corpus and the findings kept in
 // it are regression cases of the ordinary test run. A failing check aborts
 // the program, as under the fuzzer.
-//   replay [--variants N] PATH...
+// Other arguments that begin with "--" go to the target's
+// LLVMFuzzerInitialize, where it has one, as libFuzzer passes them on.
+//   replay [--variants N] [--target-option...] PATH...
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Weak, as libFuzzer declares it: most targets have none.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -80,6 +84,7 @@ Bytes Mutate(Bytes input, std::uint32_t& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (LLVMFuzzerInitialize != nullptr) LLVMFuzzerInitialize(&argc, &argv);
   int variants = 0;
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
       variants = std::atoi(argv[++i]);
       continue;
     }
+    if (std::strncmp(argv[i], "--", 2) == 0) continue;  // the target's own
     const std::vector<fs::path> found = InputsOf(argv[i]);
     if (found.empty()) {
       std::fprintf(stderr, "replay: no inputs in %s\n", argv[i]);

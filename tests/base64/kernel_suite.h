@@ -124,7 +124,7 @@ template <typename Entry>
 class KernelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU cannot run the kernel";
+    if (Entry::Kernels() == nullptr) GTEST_SKIP() << "this CPU or system cannot run the " << Entry::Name() << " kernel table";
   }
 };
 

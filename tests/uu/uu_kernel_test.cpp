@@ -51,7 +51,7 @@ class UuKernels : public ::testing::TestWithParam<const uuKernels*> {
     for (int k = 0; k < list.count; ++k) {
       if (list.tables[k] == GetParam()) return;
     }
-    GTEST_SKIP() << GetParam()->name << " is not supported by this CPU";
+    GTEST_SKIP() << "this CPU or system cannot run the " << GetParam()->name << " kernel table";
   }
   const uuKernels& kernels() const { return *GetParam(); }
 };

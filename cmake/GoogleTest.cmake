@@ -10,6 +10,30 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 # headers system headers for our tests, so they bring no warnings along.
 add_subdirectory(${ZRK_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 
+# The x86 Linux build's tests of each kernel table also run on a CPU
+# without the table's instructions, emulated by qemu-i386
+# (ZRK_SIMD_CPU_WITHOUT_<table>, cmake/SimdKernels.cmake), where they must
+# end with the skip code and say why: a machine without the table reports
+# its cases as skipped, never as passed. Not under the sanitizers, whose
+# runtime qemu's user mode does not run.
+if(ZRK_ARCH STREQUAL "x86" AND NOT WIN32 AND NOT ZRK_SANITIZE)
+  find_program(ZRK_QEMU_I386 qemu-i386)
+endif()
+
+# zrk_add_skip_check(ENTRY entry TABLE table COMMAND program args...): the
+# check above for the CTest entry `entry`, whose command is given.
+function(zrk_add_skip_check)
+  cmake_parse_arguments(S "" "ENTRY;TABLE" "COMMAND" ${ARGN})
+  if(NOT ZRK_QEMU_I386 OR NOT DEFINED ZRK_SIMD_CPU_WITHOUT_${S_TABLE})
+    return()
+  endif()
+  set(cpu ${ZRK_SIMD_CPU_WITHOUT_${S_TABLE}})
+  add_test(NAME ${S_ENTRY}/skipped_on_${cpu}
+    COMMAND ${CMAKE_COMMAND} -DEMULATOR=${ZRK_QEMU_I386} -DCPU=${cpu} -DTABLE=${S_TABLE}
+            -DSKIP_CODE=${ZRK_TEST_SKIP_CODE} "-DCOMMAND=${S_COMMAND}"
+            -P ${PROJECT_SOURCE_DIR}/tests/support/expect_skipped.cmake)
+endfunction()
+
 # zrk_add_test(NAME name SOURCES ... [LIBS ...] [ARGS ...] [BUILT_PLUGIN] [PER_KERNEL_TABLE])
 # One CTest entry per test program: under wine each process costs a start-up,
 # so the cases of a program run in one go. Every program has the main of
@@ -42,6 +66,8 @@ function(zrk_add_test)
       list(APPEND entries ${T_NAME}/${table})
       set(filter_${T_NAME}/${table} "--gtest_filter=${cases}")
       list(APPEND tables ${cases})
+      zrk_add_skip_check(ENTRY ${T_NAME}/${table} TABLE ${table}
+        COMMAND $<TARGET_FILE:${T_NAME}> ${filter_${T_NAME}/${table}} ${T_ARGS})
     endforeach()
     list(JOIN tables ":" tables)
     set(filter_${T_NAME} "--gtest_filter=-${tables}")

@@ -13,6 +13,9 @@ struct CpuFeatures {
   // AVX2 instructions present, and the system saves both the XMM and the
   // YMM state (XCR0) of every thread, so they may run.
   bool avx2 = false;
+  // AVX2, and AVX-512 F, BW, VL, VBMI and VBMI2, with the system saving the
+  // opmask registers and all of the ZMM state as well.
+  bool avx512vbmi = false;
   // ARM: the Advanced SIMD (NEON) unit is present and the kernel saves its
   // registers.
   bool neon = false;
@@ -21,7 +24,8 @@ struct CpuFeatures {
 // x86: the words that say which vector instructions may run.
 struct CpuIdentification {
   std::uint32_t leaf1Ecx = 0;  // CPUID 1, ECX: SSSE3, OSXSAVE, AVX
-  std::uint32_t leaf7Ebx = 0;  // CPUID 7.0, EBX: AVX2; 0 when the CPU has no leaf 7
+  std::uint32_t leaf7Ebx = 0;  // CPUID 7.0, EBX: AVX2, AVX-512 F, BW, VL; 0 when the CPU has no leaf 7
+  std::uint32_t leaf7Ecx = 0;  // CPUID 7.0, ECX: AVX-512 VBMI, VBMI2; 0 when the CPU has no leaf 7
   std::uint32_t xcr0 = 0;      // XCR0, low word: the register state the system saves; 0 without OSXSAVE
 };
 // CPUID 1, ECX: the system has enabled XGETBV (the reader needs it too).

@@ -25,6 +25,7 @@ CpuIdentification ReadCpuIdentification() {
   if (maxLeaf >= 7) {
     __cpuid_count(7, 0, eax, ebx, ecx, edx);
     id.leaf7Ebx = ebx;
+    id.leaf7Ecx = ecx;
   }
   return id;
 }

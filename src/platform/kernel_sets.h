@@ -16,6 +16,7 @@
 #define ZRK_SIMD_KERNEL_SETS(X) X(Neon, neon)
 #else
 #define ZRK_SIMD_KERNEL_SETS(X) \
+  X(Avx512Vbmi, avx512vbmi)     \
   X(Avx2, avx2)                 \
   X(Ssse3, ssse3)
 #endif

@@ -14,7 +14,7 @@ inline std::vector<UuChoice> UuChoices() {
   neon.neon = true;
   // The x86 features mean nothing to the ARM build.
   platform::CpuFeatures x86Only;
-  x86Only.ssse3 = x86Only.avx2 = true;
+  x86Only.ssse3 = x86Only.avx2 = x86Only.avx512vbmi = true;
   return {
       {"no NEON", {}, {&uu::kScalarUuKernels}},
       {"NEON", neon, {&uu::kNeonUuKernels, &uu::kScalarUuKernels}},

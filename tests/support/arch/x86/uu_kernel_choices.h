@@ -14,10 +14,14 @@ inline std::vector<UuChoice> UuChoices() {
   ssse3.ssse3 = true;
   platform::CpuFeatures avx2 = ssse3;
   avx2.avx2 = true;
+  platform::CpuFeatures avx512 = avx2;
+  avx512.avx512vbmi = true;
   return {
       {"no vector features", {}, {&uu::kScalarUuKernels}},
       {"SSSE3", ssse3, {&uu::kSsse3UuKernels, &uu::kScalarUuKernels}},
       {"SSSE3 and AVX2", avx2, {&uu::kAvx2UuKernels, &uu::kSsse3UuKernels, &uu::kScalarUuKernels}},
+      {"SSSE3, AVX2 and AVX-512 VBMI", avx512,
+       {&uu::kAvx512VbmiUuKernels, &uu::kAvx2UuKernels, &uu::kSsse3UuKernels, &uu::kScalarUuKernels}},
   };
 }
 

@@ -1,14 +1,176 @@
-// AVX-512 VBMI kernels, chosen only where the CPU has AVX-512 F, BW, VL,
-// VBMI and VBMI2 and the system saves the opmask and ZMM state
-// (platform/cpu_features.h). Compiled with the AVX-512 flags of
-// cmake/SimdKernels.cmake (and nothing else here may be). For now the
-// table holds the scalar kernels.
-#include "base64/base64_kernels.h"
-#include "base64/base64_scalar.h"
+// AVX-512 VBMI kernels: sixteen groups per step in 512-bit registers, the
+// encoder as a byte permute, a multishift and a 64-entry look-up
+// (platform/simd/groups_avx512vbmi.h), the decoder's classification as one
+// 128-entry look-up that also marks every byte outside the alphabet (the
+// scalar kernel for now).
+// Opmask loads and stores do the ends of spans, so no step reads or writes
+// a byte outside them. Compiled with the AVX-512 flags of
+// cmake/SimdKernels.cmake (and nothing else here may be); chosen only where
+// the CPU has AVX-512 F, BW, VL, VBMI and VBMI2 and the system saves the
+// opmask and ZMM state (platform/cpu_features.h).
+//
+// 32-bit code has eight vector and eight opmask registers: the loops keep
+// their constants in registers and nothing else. No 64-byte value is kept
+// on the stack across a call: 32-bit Windows only guarantees 4-byte stack
+// alignment at entry, and the entry attribute makes the compiler realign
+// the frame for whatever it does spill.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "base64/base64_simd128.h"
+#include "platform/simd/groups_avx512vbmi.h"
 
 namespace zrk::base64 {
+namespace {
 
-const Kernels kAvx512VbmiKernels = {"avx512vbmi", EncodeGroupsScalar,    DecodeGroupsScalar, nullptr,
-                                    ToURLScalar,  EncodeGroupsURLScalar, nullptr,            CopyFromURLScalar};
+using platform::simd::FirstLanes512;
+using platform::simd::Lanes64;
+using platform::simd::Load512;
+using platform::simd::NoLanes;
+
+inline __m512i LoadU512(const unsigned char* p) { return _mm512_loadu_si512(p); }
+inline void StoreU512(unsigned char* p, __m512i v) { _mm512_storeu_si512(p, v); }
+
+// ---- Encoding ----------------------------------------------------------
+
+// The 64 characters of `alphabet`, for a vpermb look-up by value.
+template <Alphabet alphabet>
+constexpr Lanes64 CharacterLanes() {
+  Lanes64 lanes{};
+  for (int value = 0; value < 64; ++value) {
+    lanes.bytes[value] = static_cast<std::uint8_t>(alphabet == Alphabet::kURLSafe ? kURLSafeCharacters[value]
+                                                                                    : Base64Alphabet[value]);
+  }
+  return lanes;
+}
+template <Alphabet alphabet>
+constexpr Lanes64 kCharacterLanes = CharacterLanes<alphabet>();
+
+// Sixteen groups, their 48 bytes in lanes 0..47, to their 64 characters.
+template <Alphabet alphabet>
+inline __m512i EncodeBlock512(__m512i bytes) {
+  return platform::simd::PermuteBytes512(platform::simd::SplitGroups512(bytes), Load512(kCharacterLanes<alphabet>));
+}
+
+// Groups [at, at + groups) (at most 16) with opmask loads and stores: reads
+// and writes nothing outside their 3 * groups and 4 * groups bytes.
+template <Alphabet alphabet>
+inline void EncodeMasked(const unsigned char* src, unsigned char* dst, std::int32_t at, std::int32_t groups) {
+  const __m512i bytes = _mm512_maskz_loadu_epi8(FirstLanes512(3 * static_cast<unsigned>(groups)), src + 3 * at);
+  _mm512_mask_storeu_epi8(dst + 4 * at, FirstLanes512(4 * static_cast<unsigned>(groups)),
+                          EncodeBlock512<alphabet>(bytes));
+}
+
+// A whole load takes 64 bytes for the 48 of its groups, so it stays inside
+// the input while 22 groups (66 bytes) are left; the last groups go
+// through opmask steps.
+constexpr std::int32_t kWholeLoadGroups = 22;
+
+template <Alphabet alphabet>
+inline void EncodeGroups512(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
+  std::int32_t at = 0;
+  for (; groups - at >= kWholeLoadGroups + 16; at += 32) {
+    StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
+    StoreU512(dst + 4 * at + 64, EncodeBlock512<alphabet>(LoadU512(src + 3 * at + 48)));
+  }
+  for (; groups - at >= kWholeLoadGroups; at += 16) {
+    StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
+  }
+  for (; at < groups; at += 16) EncodeMasked<alphabet>(src, dst, at, groups - at < 16 ? groups - at : 16);
+}
+
+template <Alphabet alphabet>
+__attribute__((force_align_arg_pointer)) void EncodeGroupsAvx512Vbmi(const unsigned char* src, unsigned char* dst,
+                                                                     std::int32_t groups) {
+  EncodeGroups512<alphabet>(src, dst, groups);
+}
+
+// Whole lines of at least sixteen groups with a break string of at most 64
+// bytes, a line at a time:
+// its sixteen-group steps, then the groups left over through one opmask
+// step, then the break string. Every line but the last loads 64 bytes a
+// step without asking whether that stays inside the input (the next line
+// follows); the last line goes through the group encoder, which asks.
+template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak>
+inline void EncodeLines512(const unsigned char* src, unsigned char* dst, std::int32_t lines,
+                           std::int32_t runtimeLineGroups, const unsigned char* breakBytes, std::int32_t L) {
+  const std::int32_t lineGroups = kLineGroups != 0 ? kLineGroups : runtimeLineGroups;
+  const BreakStore<64, kWordBreak> breakStore(breakBytes, L);
+  const std::int32_t lineBytes = 3 * lineGroups;
+  const std::int32_t lineStep = 4 * lineGroups + L;
+  const std::int32_t wholeGroups = lineGroups / 16 * 16;
+  const std::int32_t leftOver = lineGroups - wholeGroups;
+  const __mmask64 leftIn = FirstLanes512(3 * static_cast<unsigned>(leftOver));
+  const __mmask64 leftOut = FirstLanes512(4 * static_cast<unsigned>(leftOver));
+  for (std::int32_t line = 0; line + 1 < lines; ++line) {
+    std::int32_t at = 0;
+    for (; at < wholeGroups; at += 16) StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
+    if (leftOver != 0) {
+      _mm512_mask_storeu_epi8(dst + 4 * at, leftOut,
+                              EncodeBlock512<alphabet>(_mm512_maskz_loadu_epi8(leftIn, src + 3 * at)));
+    }
+    breakStore.At(dst + 4 * lineGroups);
+    src += lineBytes;
+    dst += lineStep;
+  }
+  EncodeGroups512<alphabet>(src, dst, lineGroups);
+  std::memcpy(dst + 4 * lineGroups, breakBytes, static_cast<std::size_t>(L));
+}
+
+template <Alphabet alphabet>
+__attribute__((force_align_arg_pointer)) void EncodeLinesAvx512Vbmi(const unsigned char* src, unsigned char* dst,
+                                                                    std::int32_t lines, std::int32_t lineGroups,
+                                                                    const unsigned char* breakBytes,
+                                                                    std::int32_t L) {
+  if (lineGroups < 16 || L > 64 || lines < 2) {
+    EncodeLinesWith(EncodeGroups512<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
+    return;
+  }
+  WithUsualLineForm(lineGroups, L, [&](auto kLineGroups, auto kWordBreak) {
+    EncodeLines512<alphabet, decltype(kLineGroups)::value, decltype(kWordBreak)::value>(src, dst, lines,
+                                                                                         lineGroups, breakBytes, L);
+  });
+}
+
+// ---- The URL-safe rewrites ----------------------------------------------
+
+// 64 bytes a step, the last ones through an opmask step.
+template <Rewrite rewrite>
+inline void RewriteBytes512(const unsigned char* src, unsigned char* dst, std::int32_t count) {
+  using P = RewritePairs<rewrite>;
+  const auto step = [](__m512i bytes) {
+    const __mmask64 a = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(P::fromA)));
+    const __mmask64 b = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8(static_cast<char>(P::fromB)));
+    bytes = _mm512_mask_mov_epi8(bytes, a, _mm512_set1_epi8(static_cast<char>(P::toA)));
+    return _mm512_mask_mov_epi8(bytes, b, _mm512_set1_epi8(static_cast<char>(P::toB)));
+  };
+  std::int32_t at = 0;
+  for (; count - at >= 64; at += 64) StoreU512(dst + at, step(LoadU512(src + at)));
+  if (at < count) {
+    const __mmask64 rest = FirstLanes512(static_cast<unsigned>(count - at));
+    _mm512_mask_storeu_epi8(dst + at, rest, step(_mm512_maskz_loadu_epi8(rest, src + at)));
+  }
+}
+
+__attribute__((force_align_arg_pointer)) void ToURLAvx512Vbmi(unsigned char* text, std::int32_t count) {
+  RewriteBytes512<Rewrite::kToURL>(text, text, count);
+}
+
+__attribute__((force_align_arg_pointer)) void CopyFromURLAvx512Vbmi(const unsigned char* src, unsigned char* dst,
+                                                                    std::int32_t count) {
+  RewriteBytes512<Rewrite::kFromURL>(src, dst, count);
+}
+
+}  // namespace
+
+const Kernels kAvx512VbmiKernels = {"avx512vbmi",
+                                    EncodeGroupsAvx512Vbmi<Alphabet::kStandard>,
+                                    DecodeGroupsScalar,
+                                    EncodeLinesAvx512Vbmi<Alphabet::kStandard>,
+                                    ToURLAvx512Vbmi,
+                                    EncodeGroupsAvx512Vbmi<Alphabet::kURLSafe>,
+                                    EncodeLinesAvx512Vbmi<Alphabet::kURLSafe>,
+                                    CopyFromURLAvx512Vbmi};
 
 }  // namespace zrk::base64

@@ -1,8 +1,7 @@
 // AVX-512 VBMI kernels: sixteen groups per step in 512-bit registers, the
 // encoder as a byte permute, a multishift and a 64-entry look-up
 // (platform/simd/groups_avx512vbmi.h), the decoder's classification as one
-// 128-entry look-up that also marks every byte outside the alphabet (the
-// scalar kernel for now).
+// 128-entry look-up that also marks every byte outside the alphabet.
 // Opmask loads and stores do the ends of spans, so no step reads or writes
 // a byte outside them. Compiled with the AVX-512 flags of
 // cmake/SimdKernels.cmake (and nothing else here may be); chosen only where
@@ -18,6 +17,7 @@
 
 #include <cstring>
 
+#include "base64/base64_kernel_decode_loops.h"
 #include "base64/base64_simd128.h"
 #include "platform/simd/groups_avx512vbmi.h"
 
@@ -133,6 +133,72 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesAvx512Vbmi(const unsign
   });
 }
 
+// ---- Decoding ----------------------------------------------------------
+
+// The value of each byte below 0x80 that is an alphabet character, 0x80 for
+// every other: one vpermi2b look-up over 128 entries classifies a block.
+struct alignas(64) DecodeLanes {
+  Lanes64 low, high;  // bytes 0x00..0x3F, 0x40..0x7F
+};
+constexpr DecodeLanes MakeDecodeLanes() {
+  DecodeLanes lanes{};
+  for (int byte = 0; byte < 128; ++byte) {
+    const std::uint8_t value = IsAlphabetClass(kDecodeTable[byte]) ? kDecodeTable[byte] : 0x80;
+    (byte < 64 ? lanes.low : lanes.high).bytes[byte % 64] = value;
+  }
+  return lanes;
+}
+constexpr DecodeLanes kDecodeLanes = MakeDecodeLanes();
+
+// The decoder's block steps at 64 bytes (base64_kernel_decode_loops.h).
+struct Block512 {
+  static constexpr std::int32_t kBytes = 64;
+  using Vec = __m512i;
+  struct Classes {
+    __m512i values;     // 6-bit values in the alphabet lanes, 0x80 elsewhere below 0x80
+    __mmask64 strange;  // bit per lane: not an alphabet character
+  };
+  static Vec Load(const unsigned char* at) { return LoadU512(at); }
+  static Classes Classify(Vec text) {
+    const __m512i values = _mm512_permutex2var_epi8(Load512(kDecodeLanes.low), text, Load512(kDecodeLanes.high));
+    // Bit 7 of the value marks a byte below 0x80 outside the alphabet, bit
+    // 7 of the text a byte above, which the look-up does not see.
+    return {values, _mm512_movepi8_mask(_mm512_or_si512(values, text))};
+  }
+  static bool Clean(const Classes& block) { return NoLanes(block.strange); }
+  static std::uint64_t AlphabetLanes(const Classes& block) { return ~block.strange; }
+  static std::uint64_t PaddingLanes(const unsigned char* at) {
+    return _mm512_cmpeq_epi8_mask(LoadU512(at), _mm512_set1_epi8('='));
+  }
+  // The lanes as a mask, which the compiler keeps in an opmask register
+  // across the line loops: one vector register fewer there.
+  static bool SameBytes(Vec bytes, Vec known, Vec lanes) {
+    return NoLanes(_mm512_mask_cmpneq_epi8_mask(_mm512_movepi8_mask(lanes), bytes, known));
+  }
+  // Two stores, 32 and 16 bytes: one opmask store of 48 bytes, as fast in
+  // the first-level cache, ran at 0.6 of their speed where the output
+  // missed the caches (64 MiB).
+  static void StoreExact(unsigned char* out, Vec values) {
+    const __m512i packed = platform::simd::JoinGroups512(values);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), platform::simd::Low256(packed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm512_maskz_extracti32x4_epi32(0xF, packed, 2));
+  }
+  // 1 to 15 groups.
+  static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
+    _mm512_mask_storeu_epi8(out, FirstLanes512(3 * groups), platform::simd::JoinGroups512(values));
+  }
+  static Classified128 FirstHalf(const Classes& block, std::uint64_t alphabet, std::uint64_t padding) {
+    return {platform::simd::Low128(block.values), static_cast<unsigned>(alphabet & 0xFFFF),
+            static_cast<unsigned>(padding & 0xFFFF)};
+  }
+};
+
+__attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
+                                                                              std::int32_t count,
+                                                                              unsigned char* dst) {
+  return DecodeGroupsWith<Block512>(text, count, dst);
+}
+
 // ---- The URL-safe rewrites ----------------------------------------------
 
 // 64 bytes a step, the last ones through an opmask step.
@@ -166,7 +232,7 @@ __attribute__((force_align_arg_pointer)) void CopyFromURLAvx512Vbmi(const unsign
 
 const Kernels kAvx512VbmiKernels = {"avx512vbmi",
                                     EncodeGroupsAvx512Vbmi<Alphabet::kStandard>,
-                                    DecodeGroupsScalar,
+                                    DecodeGroupsAvx512Vbmi,
                                     EncodeLinesAvx512Vbmi<Alphabet::kStandard>,
                                     ToURLAvx512Vbmi,
                                     EncodeGroupsAvx512Vbmi<Alphabet::kURLSafe>,

@@ -1,5 +1,5 @@
 // The SIMD decoder's loops, written once for blocks of 16 text bytes (the
-// SSSE3 kernel) and of 32 (the AVX2 kernel). Included only by kernel files,
+// SSSE3 kernel), of 32 (the AVX2 kernel) and of 64 (the AVX-512 kernel). Included only by kernel files,
 // each compiled with its own CPU flags; internal linkage on purpose, as in
 // base64_simd128.h.
 //
@@ -9,7 +9,8 @@
 //   Load(at), Classify(text)
 //   Clean(classes)                all kBytes bytes are alphabet characters
 //   AlphabetLanes(classes)        bit per lane: an alphabet character
-//   PaddingLanes(at)              bit per lane: "="
+//   PaddingLanes(at)              bit per lane: "=" (both unsigned, or
+//                                 std::uint64_t for 64 lanes)
 //   SameBytes(bytes, known, lanes)  the bytes agree with `known` in every
 //                                 lane where `lanes` has 0xFF (else 0)
 //   StoreExact(out, values)       the 3/4 * kBytes decoded bytes, exactly
@@ -31,6 +32,10 @@ namespace {
 
 template <class Block>
 constexpr std::int32_t kDecodedPerBlock = Block::kBytes / 4 * 3;
+
+// The lowest set bit of a lane mask (not 0) of up to 32 or of 64 lanes.
+inline unsigned LowestLane(unsigned lanes) { return static_cast<unsigned>(__builtin_ctz(lanes)); }
+inline unsigned LowestLane(std::uint64_t lanes) { return static_cast<unsigned>(__builtin_ctzll(lanes)); }
 
 // Blocks of kBytes alphabet characters from cursor.scan on, with the
 // positions in registers (byte stores may alias the cursor, so the compiler
@@ -238,11 +243,11 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
     CleanBlocks<Block>(text, count, dst, cursor);
     if (count - cursor.scan < kBytes) break;
     const auto block = Block::Classify(Block::Load(text + cursor.scan));
-    const unsigned alphabet = Block::AlphabetLanes(block);
-    const unsigned padding = Block::PaddingLanes(text + cursor.scan);
+    const auto alphabet = Block::AlphabetLanes(block);
+    const auto padding = Block::PaddingLanes(text + cursor.scan);
     // A line break after whole groups: the groups in front of it as they
     // stand, then over the run of skipped bytes (as in DecodeBlock128).
-    const unsigned first = static_cast<unsigned>(__builtin_ctz(~alphabet));
+    const unsigned first = LowestLane(~alphabet);
     if (first % 4 == 0) {
       if (first > 0) Block::StoreFirstGroups(dst + cursor.written, block.values, first / 4);
       cursor.written += static_cast<std::int32_t>(3 * first / 4);
@@ -251,13 +256,13 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
         cursor.scan = cursor.read;
         return FinishDecode(text, count, dst, cursor);
       }
-      const unsigned runEnd = (alphabet | padding) >> first;
+      const auto runEnd = (alphabet | padding) >> first;
       if (runEnd == 0) {
         cursor.scan += kBytes;
         lineStart = -1;
         continue;
       }
-      cursor.scan = cursor.read + static_cast<std::int32_t>(__builtin_ctz(runEnd));
+      cursor.scan = cursor.read + static_cast<std::int32_t>(LowestLane(runEnd));
       const std::int32_t chars = cursor.read - lineStart;
       const std::int32_t skipped = cursor.scan - cursor.read;
       if (lineStart >= 0 && chars == lineChars && skipped == breakBytes && chars >= kBytes &&

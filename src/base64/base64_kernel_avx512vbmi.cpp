@@ -150,6 +150,18 @@ constexpr DecodeLanes MakeDecodeLanes() {
 }
 constexpr DecodeLanes kDecodeLanes = MakeDecodeLanes();
 
+// For pshufb after the join: each 128-bit lane's 12 bytes at its start,
+// zeros after them.
+constexpr Lanes64 PackWithinLanes() {
+  Lanes64 lanes{};
+  for (int lane = 0; lane < 64; ++lane) {
+    const int k = lane % 16;
+    lanes.bytes[lane] = static_cast<std::uint8_t>(k < 12 ? 4 * (k / 3) + 2 - k % 3 : 0x80);
+  }
+  return lanes;
+}
+constexpr Lanes64 kPackWithinLanes = PackWithinLanes();
+
 // The decoder's block steps at 64 bytes (base64_kernel_decode_loops.h).
 struct Block512 {
   static constexpr std::int32_t kBytes = 64;
@@ -186,6 +198,25 @@ struct Block512 {
   // 1 to 15 groups.
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
     _mm512_mask_storeu_epi8(out, FirstLanes512(3 * groups), platform::simd::JoinGroups512(values));
+  }
+  // Four spans of 16 bytes, one a lane (the last groups of four lines).
+  static Vec LoadLanes(const unsigned char* a, const unsigned char* b, const unsigned char* c,
+                       const unsigned char* d) {
+    const __m512i ab = _mm512_inserti32x4(_mm512_zextsi128_si512(LoadU128(a)), LoadU128(b), 1);
+    return _mm512_inserti32x4(_mm512_inserti32x4(ab, LoadU128(c), 2), LoadU128(d), 3);
+  }
+  // Each lane's 12 bytes at its start: the join with a pshufb that packs
+  // within the lanes.
+  static Vec PackLanes(Vec values) {
+    const __m512i pairs = _mm512_maddubs_epi16(values, _mm512_set1_epi32(platform::simd::kJoinPairs));
+    const __m512i triples = _mm512_madd_epi16(pairs, _mm512_set1_epi32(platform::simd::kJoinTriples));
+    return _mm512_shuffle_epi8(triples, Load512(kPackWithinLanes));
+  }
+  static void StoreLanesExact(unsigned char* out, std::int32_t step, Vec packed) {
+    StoreGroups128(out, platform::simd::Low128(packed), 4);
+    StoreGroups128(out + step, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1), 4);
+    StoreGroups128(out + 2 * step, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2), 4);
+    StoreGroups128(out + 3 * step, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3), 4);
   }
   static Classified128 FirstHalf(const Classes& block, std::uint64_t alphabet, std::uint64_t padding) {
     return {platform::simd::Low128(block.values), static_cast<unsigned>(alphabet & 0xFFFF),

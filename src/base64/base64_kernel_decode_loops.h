@@ -22,6 +22,10 @@
 //   PackLanes(values)             each lane's 12 decoded bytes at its start
 //   StoreLowLaneOverlapping(out, packed)    those of the low lane and 4 more
 //   StoreHighLaneExact(out, packed)         those of the high lane, exactly
+// and, at 64 bytes only, for four lines in one block:
+//   LoadLanes(a, b, c, d)         16 bytes from each, a lane each
+//   PackLanes(values)             each lane's 12 decoded bytes at its start
+//   StoreLanesExact(out, step, packed)      those of lane k at out + k * step
 #pragma once
 #include <cstdint>
 
@@ -81,6 +85,10 @@ class BreakLanes {
   // The last 16 lanes in each lane of 16 (breaks of at most 16 bytes).
   typename Block::Vec LanesOfTwo() const {
     return Block::LoadLanes(mask_ + Block::kBytes - 16, mask_ + Block::kBytes - 16);
+  }
+  typename Block::Vec LanesOfFour() const {
+    const unsigned char* const last = mask_ + Block::kBytes - 16;
+    return Block::LoadLanes(last, last, last, last);
   }
 
  private:
@@ -180,6 +188,46 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
       } else if (!wholeBlocks(b, out + kLineOut, 0)) {
         break;
       }
+    }
+  }
+  if constexpr (kBytes == 64 && kChars != 0 && kChars % 64 != 0 && kChars % 64 <= 16) {
+    // Four lines a round, their breaks in one compare and their last groups
+    // (at most 16 characters, past their whole blocks) in one block, a lane
+    // each (a break longer than 16 bytes goes a line a round). The last
+    // groups are checked first and stored last, exactly, once the whole
+    // blocks of all four lines were found clean and stored in turn; so
+    // nothing is stored past a block that is not clean, and anything else in
+    // the four goes to the loop below, which starts the first line again.
+    // 76 characters + CR LF: 1.25 blocks a line instead of 2.
+    constexpr std::int32_t kWhole = kChars / kBytes;   // whole blocks a line
+    constexpr std::int32_t kLastAt = kChars - 16;      // start of the shared span
+    constexpr std::int32_t kLineOut = kChars / 4 * 3;  // bytes a line
+    const auto lanesOfFour = [&](std::int32_t lineAt, std::int32_t offset) {
+      const unsigned char* const first = text + lineAt + offset;
+      return Block::LoadLanes(first, first + lineStep, first + 2 * lineStep, first + 3 * lineStep);
+    };
+    // The whole blocks of the four lines from `lineAt` on, in text order,
+    // each stored once found clean; false at one that is not.
+    const auto wholeBlocksOfFour = [&](std::int32_t lineAt) {
+#pragma GCC unroll 32
+      for (std::int32_t n = 0; n < 4 * kWhole; ++n) {
+        const std::int32_t lineOf = n / kWhole;
+        const std::int32_t blockOf = n % kWhole;
+        const auto block = Block::Classify(Block::Load(text + lineAt + lineOf * lineStep + blockOf * kBytes));
+        if (!Block::Clean(block)) return false;
+        Block::StoreExact(out + lineOf * kLineOut + blockOf * kDecoded, block.values);
+      }
+      return true;
+    };
+    const Vec knownBreaks = Block::LoadLanes(knownEnd - 16, knownEnd - 16, knownEnd - 16, knownEnd - 16);
+    const Vec breakLanesOfFour = lanes.LanesOfFour();
+    const std::int32_t lastFour = breakBytes <= 16 ? count - 4 * lineStep : -1;
+    for (; line <= lastFour; line += 4 * lineStep, out += 4 * kLineOut) {
+      if (!Block::SameBytes(lanesOfFour(line, lineStep - 16), knownBreaks, breakLanesOfFour)) break;
+      const auto lasts = Block::Classify(lanesOfFour(line, kLastAt));
+      if (!Block::Clean(lasts)) break;
+      if (!wholeBlocksOfFour(line)) break;
+      Block::StoreLanesExact(out + kLastAt / 4 * 3, kLineOut, Block::PackLanes(lasts.values));
     }
   }
   // The blocks of the line at `lineText` while they are clean, each stored

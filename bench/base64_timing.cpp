@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
     // Keeps the copy from being dropped as unused.
     if (copy[kSize / 2] != binary[kSize / 2]) std::abort();
   });
-  std::printf("%-8s %12s %12s %12s %12s\n", "1 MiB", "enc plain", "enc 76CRLF", "dec plain",
+  std::printf("%-10s %12s %12s %12s %12s\n", "1 MiB", "enc plain", "enc 76CRLF", "dec plain",
               "dec 76CRLF");
-  std::printf("%-8s %12.0f   (MB/s)\n", "memcpy", memcpyRate);
+  std::printf("%-10s %12.0f   (MB/s)\n", "memcpy", memcpyRate);
   const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
   for (int k = 0; k < list.count; ++k) {
     const zrk::base64::Kernels& kernels = *list.tables[k];
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
           zrk::base64::DecodeRun(kernels, lines.data(), out.data(), static_cast<std::int32_t>(lines.size()), {});
         }),
     };
-    std::printf("%-8s %12.0f %12.0f %12.0f %12.0f   (x memcpy %.2f %.2f %.2f %.2f)\n", kernels.name,
+    std::printf("%-10s %12.0f %12.0f %12.0f %12.0f   (x memcpy %.2f %.2f %.2f %.2f)\n", kernels.name,
                 rates[0], rates[1], rates[2], rates[3], rates[0] / memcpyRate, rates[1] / memcpyRate,
                 rates[2] / memcpyRate, rates[3] / memcpyRate);
   }
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   ByteBuffer uuText;
   zrk::uu::uuEncodeText(input, "data.bin", 0644, uuText);
   const zrk::uu::ByteView text{uuText.data(), uuText.size()};
-  std::printf("\n%-8s %12s %12s\n", "uu 1 MiB", "encode", "decode");
+  std::printf("\n%-10s %12s %12s\n", "uu 1 MiB", "encode", "decode");
   const zrk::uu::uuKernelList uuList = zrk::uu::uuSupportedKernels();
   for (int k = 0; k < uuList.count; ++k) {
     const zrk::uu::uuKernels& kernels = *uuList.tables[k];
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       std::int32_t mode = 0;
       if (!zrk::uu::uuDecodeBodyWith(kernels, text, data, name, mode) || data.size() != input.length) std::abort();
     });
-    std::printf("%-8s %12.0f %12.0f   (x memcpy %.2f %.2f)\n", kernels.name, encode, decode, encode / memcpyRate,
+    std::printf("%-10s %12.0f %12.0f   (x memcpy %.2f %.2f)\n", kernels.name, encode, decode, encode / memcpyRate,
                 decode / memcpyRate);
   }
   std::printf("dispatched: %s\n", zrk::uu::uuActiveKernels().name);

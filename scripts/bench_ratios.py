@@ -82,6 +82,9 @@ def main():
     new, old = fig.new, fig.old
     baseline = bool(old)
     names = sorted({name for name, _ in new})
+    # The vector tables this machine ran, from their rows.
+    kernels = sorted({name.split("/")[2] for name in names if name.startswith("encode/plain/")} -
+                     {"scalar", "dispatched", "openssl", "call", "floor"})
 
     print()
     print(f"{'case':28}" + "".join(f"{SIZES[s]:>10}" for s in SIZES)
@@ -107,9 +110,24 @@ def main():
         print("  (run with BENCH_BASELINE=<rev> for these)")
 
     print()
+    print("AVX-512 VBMI against AVX2, the median of the ratios of each process that ran both")
+    print("(\"-\": this CPU has no AVX-512 VBMI):")
+    for case, goal in (("encode/plain", 1.5), ("decode/plain", 1.5), ("encode/lines", 1.4), ("decode/lines", 1.4),
+                       ("encode/lines64", None), ("decode/lines64", None)):
+        for size in (KIB16, MIB):
+            r = Figures.side_by_side(fig.new_runs, f"{case}/avx512vbmi", f"{case}/avx2", size)
+            mark = f" goal {goal:4.2f}{verdict(r, goal)}" if goal else " (for reference)"
+            print(f"  {case:22} {SIZES[size]:>7} {cell(r)}{mark}")
+    kept_runs = load_runs(sys.argv[1], "new", "kept")
+    for way in ("uuencode", "uudecode"):
+        for mode, runs in (("fresh", fig.new_runs), ("kept", kept_runs)):
+            r = Figures.side_by_side(runs, f"{way}/avx512vbmi", f"{way}/avx2", MIB)
+            print(f"  {way + ' kernel rows':22} {'1 MiB':>7} {cell(r)} goal 1.20{verdict(r, 1.2)} ({mode} blocks)")
+
+    print()
     print("Line forms against the same kernel's plain form, 1 MiB (goal 0.85; the median of")
     print("the ratios of each process that ran both):")
-    for kernel in ("ssse3", "avx2", "dispatched"):
+    for kernel in kernels + ["dispatched"]:
         for way in ("encode", "decode"):
             for form in ("lines", "lines64"):
                 a, b = f"{way}/{form}/{kernel}", f"{way}/plain/{kernel}"
@@ -175,7 +193,7 @@ def main():
         for form in FORMS:
             case = f"{way}/{form}"
             cells = [f"{k} {cell(Figures.ratio(new, f'{case}/{k}', new, f'{case}/scalar', MIB), 5, 1)}x"
-                     for k in ("ssse3", "avx2") if (f"{case}/{k}", MIB) in new]
+                     for k in kernels if (f"{case}/{k}", MIB) in new]
             print(f"  {case:16} {'   '.join(cells)}")
 
 

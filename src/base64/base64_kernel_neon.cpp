@@ -271,10 +271,6 @@ __attribute__((always_inline)) inline bool DecodeCleanBlock(const unsigned char*
   return block.clean;
 }
 
-inline bool IsAlphabet(std::uint8_t c) { return (kValidLow[c & 0x0F] & kValidHigh[c >> 4]) == 0; }
-// A byte the tolerant decoder skips anywhere: neither alphabet nor "=".
-inline bool IsSkipped(std::uint8_t c) { return !IsAlphabet(c) && c != kPadding; }
-
 // Where decoding stands. `read` is where the caller resumes (just after the
 // last group's fourth character), `scan` the next byte to look at; between
 // them lie only skipped bytes. `runStart` is the first character of the

@@ -14,9 +14,7 @@
 //                                 lane where `lanes` has 0xFF (else 0)
 //   StoreExact(out, values)       the 3/4 * kBytes decoded bytes, exactly
 //   StoreFirstGroups(out, values, groups)   exactly the first groups
-//   AppendAlphabet(at, classes, lanes)      the values of the lanes set
-//                                 in `lanes`, in order, at `at`; returns
-//                                 their count (writes up to kBytes bytes)
+// and what DecodeScattered needs (base64_kernel_scattered.h).
 // and, at 32 bytes only, for two lines in one block:
 //   LoadLanes(a, b)               16 bytes from each, a lane each
 //   PackLanes(values)             each lane's 12 decoded bytes at its start
@@ -24,8 +22,8 @@
 //   StoreHighLaneExact(out, packed)         those of the high lane, exactly
 #pragma once
 #include <cstdint>
-#include <cstring>
 
+#include "base64/base64_kernel_scattered.h"
 #include "base64/base64_simd128.h"
 
 namespace zrk::base64 {
@@ -222,143 +220,18 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
   }
 }
 
-// How the loop for scattered skipped bytes ended.
-enum class SkipLoopEnd {
-  kPadding,   // at "=": the rest is the caller's tolerant step
-  kTextEnd,   // fewer than a block left
-  kCleanRun,  // clean blocks again, for the faster loops
-};
-
-// Behind `at` (exclusive) stand `unfinished` characters of a group that the
-// text has not completed, with skipped bytes around them; the alphabet
-// character before them ends the last whole group. Returns the position
-// after it and sets `firstUnfinished` to the first of them (`at` when none).
-inline std::int32_t AfterLastWholeGroup(const unsigned char* text, std::int32_t at,
-                                        std::int32_t unfinished, std::int32_t& firstUnfinished) {
-  firstUnfinished = at;
-  for (;;) {
-    --at;
-    if (!IsAlphabet(text[at])) continue;
-    if (unfinished == 0) return at + 1;
-    firstUnfinished = at;
-    --unfinished;
-  }
-}
-
-// The values DecodeScattered has packed and not yet decoded, in a buffer
-// it appends to and decodes from, moving what is left to the front now and
-// then. The positions stay with the caller, in locals: the buffer's byte
-// stores could alias members.
+// DecodeScattered's steps for a Block of these loops: values are decoded a
+// block at a time, with the clean loop's stores.
 template <class Block>
-struct StagedValues {
-  // Blocks of values decoded at a time, and how many stay behind them: the
-  // stores of the newest values are then older, so that the loads that
-  // decode them need not wait for those stores.
-  static constexpr std::int32_t kDecodeBlocks = 8;
-  static constexpr std::int32_t kLagBlocks = 2;
-  static constexpr std::int32_t kDecodeAt = (kDecodeBlocks + kLagBlocks) * Block::kBytes;
-  // Decoding past this moves the rest to the front.
-  static constexpr std::int32_t kMoveAt = 1024;
-  // The rest is below kDecodeAt plus an append; an append writes up to a
-  // block past what it counts.
-  static constexpr std::int32_t kBufferBytes = kMoveAt + kDecodeAt + 2 * Block::kBytes;
-
-  unsigned char bytes[kBufferBytes];
-
-  // Decodes `blocks` blocks of values from `from` into out; returns the end
-  // of their bytes. Not inlined: the loop that appends keeps its own
-  // constants in the vector registers.
-  static __attribute__((noinline)) unsigned char* DecodeBlocks(unsigned char* out, const unsigned char* from,
-                                                               std::int32_t blocks) {
-    for (std::int32_t k = 0; k < blocks; ++k, from += Block::kBytes) {
-      Block::StoreExact(out, Block::Load(from));
-      out += kDecodedPerBlock<Block>;
-    }
-    return out;
+struct ScatteredSteps : Block {
+  static constexpr std::int32_t kDecodeValues = Block::kBytes;
+  static void DecodeValues(unsigned char* out, const unsigned char* from) {
+    Block::StoreExact(out, Block::Load(from));
   }
-  // The whole groups of values in [from, end).
-  static unsigned char* DecodeGroups(unsigned char* out, const unsigned char* from, const unsigned char* end) {
-    const std::int32_t blocks = static_cast<std::int32_t>(end - from) / Block::kBytes;
-    out = DecodeBlocks(out, from, blocks);
-    from += blocks * Block::kBytes;
-    const unsigned groups = static_cast<unsigned>(end - from) / 4;
-    if (groups == 0) return out;
-    // Fewer than a block of values: copied out, so that no lane reads a byte
-    // the loop has not written.
-    unsigned char values[Block::kBytes] = {};
-    std::memcpy(values, from, static_cast<std::size_t>(end - from));
-    Block::StoreFirstGroups(out, Block::Load(values), groups);
-    return out + 3 * groups;
+  static void DecodeFirstGroups(unsigned char* out, const unsigned char* from, unsigned groups) {
+    Block::StoreFirstGroups(out, Block::Load(from), groups);
   }
 };
-
-// Text with skipped bytes at any place (inside groups, lines of any
-// length): each block's alphabet characters are packed to the front
-// (Block::AppendAlphabet) and appended to the staged values, which are
-// decoded whole blocks at a time with the clean loop's exact stores. Every
-// block takes the same steps whatever it holds: on such text a branch on
-// clean blocks guesses wrong too often to pay. A stretch of clean blocks
-// (all the text between two decodes) hands back to the faster loops.
-// Where the staged values hold the characters of a group that the text has
-// not completed, cursor.read is worked out backwards from the scan once,
-// when the loop ends; the caller resumes there.
-template <class Block>
-__attribute__((noinline)) SkipLoopEnd DecodeScattered(const unsigned char* text, std::int32_t count,
-                                                      unsigned char* dst, DecodeCursor128& cursor) {
-  using Staged = StagedValues<Block>;
-  constexpr std::int32_t kBytes = Block::kBytes;
-  // Zeroed, though only appended values are ever decoded: the compiler
-  // cannot tell, and ~1.4 KB cost little beside the text of a call.
-  Staged staged{};
-  unsigned char* stage = staged.bytes;             // where the next values go
-  const unsigned char* decodeFrom = staged.bytes;  // the first values not decoded
-  const unsigned char* in = text + cursor.scan;
-  const unsigned char* const last = text + count - kBytes;
-  unsigned char* out = dst + cursor.written;
-  const unsigned char* decodedIn = in;        // the scan at the last decode
-  const unsigned char* stagedAtDecode = stage;  // and the staged values' end then
-  SkipLoopEnd end = SkipLoopEnd::kTextEnd;
-  for (; in <= last; in += kBytes) {
-    const auto block = Block::Classify(Block::Load(in));
-    const unsigned alphabet = Block::AlphabetLanes(block);
-    const unsigned padding = Block::PaddingLanes(in);
-    if (padding != 0) {
-      // Only the characters in front of the first "=" are this loop's.
-      const unsigned before = static_cast<unsigned>(__builtin_ctz(padding));
-      stage = Block::AppendAlphabet(stage, block, alphabet & ((1u << before) - 1));
-      in += before;
-      end = SkipLoopEnd::kPadding;
-      break;
-    }
-    stage = Block::AppendAlphabet(stage, block, alphabet);
-    if (stage - decodeFrom >= Staged::kDecodeAt) {
-      out = Staged::DecodeBlocks(out, decodeFrom, Staged::kDecodeBlocks);
-      decodeFrom += Staged::kDecodeBlocks * kBytes;
-      // Every byte scanned since the last decode was a character: clean text.
-      const bool clean = in + kBytes - decodedIn == stage - stagedAtDecode;
-      if (decodeFrom >= staged.bytes + Staged::kMoveAt) {
-        const std::size_t rest = static_cast<std::size_t>(stage - decodeFrom);
-        std::memmove(staged.bytes, decodeFrom, rest);
-        decodeFrom = staged.bytes;
-        stage = staged.bytes + rest;
-      }
-      decodedIn = in + kBytes;
-      stagedAtDecode = stage;
-      if (clean) {
-        in += kBytes;
-        end = SkipLoopEnd::kCleanRun;
-        break;
-      }
-    }
-  }
-  out = Staged::DecodeGroups(out, decodeFrom, stage);
-  if (out != dst + cursor.written) {
-    cursor.written = static_cast<std::int32_t>(out - dst);
-    cursor.read = AfterLastWholeGroup(text, static_cast<std::int32_t>(in - text),
-                                      static_cast<std::int32_t>(stage - decodeFrom) % 4, cursor.scan);
-  }
-  return end;
-}
 
 // The whole decoder kernel: clean blocks; at a block with other bytes, the
 // groups in front of a line break as they stand and a step over the break
@@ -418,7 +291,7 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
       continue;
     }
     lineStart = -1;  // what follows is no longer one plain line
-    const SkipLoopEnd end = DecodeScattered<Block>(text, count, dst, cursor);
+    const SkipLoopEnd end = DecodeScattered<ScatteredSteps<Block>>(text, count, dst, cursor);
     if (end == SkipLoopEnd::kPadding) return FinishDecode(text, count, dst, cursor);
     if (end == SkipLoopEnd::kTextEnd) break;
   }

@@ -225,6 +225,9 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
 template <class Block>
 struct ScatteredSteps : Block {
   static constexpr std::int32_t kDecodeValues = Block::kBytes;
+  static unsigned PaddingLanes(const typename Block::Classes&, const unsigned char* at) {
+    return Block::PaddingLanes(at);
+  }
   static void DecodeValues(unsigned char* out, const unsigned char* from) {
     Block::StoreExact(out, Block::Load(from));
   }
@@ -291,7 +294,7 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
       continue;
     }
     lineStart = -1;  // what follows is no longer one plain line
-    const SkipLoopEnd end = DecodeScattered<ScatteredSteps<Block>>(text, count, dst, cursor);
+    const SkipLoopEnd end = DecodeScattered(ScatteredSteps<Block>{}, text, count, dst, cursor);
     if (end == SkipLoopEnd::kPadding) return FinishDecode(text, count, dst, cursor);
     if (end == SkipLoopEnd::kTextEnd) break;
   }

@@ -323,34 +323,38 @@ inline void DecodeRunEnd(const unsigned char* text, unsigned char* dst, DecodeSt
   s.written += 3 * groups;
 }
 
-// A bit per lane from lanes that are all ones or all zeros.
-inline unsigned LaneBits(uint8x16_t lanes) {
+// A bit per lane of two registers whose lanes are all ones or all zeros:
+// `low`'s in bits 0 to 15, `high`'s in bits 16 to 31, so that one move to
+// a general register takes both.
+inline std::uint32_t LaneBits(uint8x16_t low, uint8x16_t high) {
   static constexpr std::uint8_t kLaneBits[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  const uint8x16_t bits = vandq_u8(lanes, vld1q_u8(kLaneBits));
-  uint8x8_t sums = vpadd_u8(vget_low_u8(bits), vget_high_u8(bits));
-  sums = vpadd_u8(sums, sums);
-  sums = vpadd_u8(sums, sums);
-  return vget_lane_u16(vreinterpret_u16_u8(sums), 0);
+  const uint8x16_t weights = vld1q_u8(kLaneBits);
+  const uint8x16_t lowBits = vandq_u8(low, weights);
+  const uint8x16_t highBits = vandq_u8(high, weights);
+  const uint8x8_t pairs = vpadd_u8(vpadd_u8(vget_low_u8(lowBits), vget_high_u8(lowBits)),
+                                   vpadd_u8(vget_low_u8(highBits), vget_high_u8(highBits)));
+  return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(pairs, pairs)), 0);
 }
 
 // DecodeScattered's steps (base64_kernel_scattered.h): sixteen text bytes
 // in lane order, each 8-lane half's characters packed with vtbl; the
 // values decoded sixteen groups at a time, deinterleaved by vld4.
 struct ScatteredNeon {
+  const ClassTables& t;
   static constexpr std::int32_t kBytes = 16;
   static constexpr std::int32_t kDecodeValues = kCharsOf<Sixteen>;
   struct Classes {
     uint8x16_t values;
-    uint8x16_t bad;
+    std::uint32_t lanes;  // bits 0 to 15: alphabet characters; 16 to 31: "="
   };
   static uint8x16_t Load(const unsigned char* at) { return vld1q_u8(at); }
-  static Classes Classify(uint8x16_t text) {
-    Classes block;
-    block.values = ClassifyLanes(text, LoadClassTables(), block.bad);
-    return block;
+  Classes Classify(uint8x16_t text) const {
+    uint8x16_t bad;
+    const uint8x16_t values = ClassifyLanes(text, t, bad);
+    return {values, LaneBits(vceqq_u8(bad, vdupq_n_u8(0)), EqualLanes(text, kPadding))};
   }
-  static unsigned AlphabetLanes(const Classes& block) { return LaneBits(vceqq_u8(block.bad, vdupq_n_u8(0))); }
-  static unsigned PaddingLanes(const unsigned char* at) { return LaneBits(EqualLanes(Load(at), kPadding)); }
+  static unsigned AlphabetLanes(const Classes& block) { return block.lanes & 0xFFFF; }
+  static unsigned PaddingLanes(const Classes& block, const unsigned char*) { return block.lanes >> 16; }
   static unsigned char* AppendAlphabet(unsigned char* at, const Classes& block, unsigned lanes) {
     const unsigned low = lanes & 0xFF;
     const unsigned high = lanes >> 8;
@@ -444,7 +448,7 @@ DecodedGroups DecodeGroupsNeon(const unsigned char* text, std::int32_t count, un
     if (groups > 0) DecodeRunEnd(text, dst, s, groups, t);
     if (runEnd == count) break;
     if (runEnd != s.scan || runEnd - s.runStart < kCharsOf<Eight>) {
-      if (DecodeScattered<ScatteredNeon>(text, count, dst, s) != SkipLoopEnd::kCleanRun) break;
+      if (DecodeScattered(ScatteredNeon{t}, text, count, dst, s) != SkipLoopEnd::kCleanRun) break;
       s.runStart = s.scan;
       previous = LineLayout{};
       continue;

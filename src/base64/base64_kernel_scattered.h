@@ -3,11 +3,13 @@
 // set. Included only by kernel files, each compiled with its own CPU
 // flags; internal linkage on purpose, as in base64_kernel_shared.h.
 //
-// A `Block` type gives the steps of one instruction set:
+// A `Block` gives the steps of one instruction set (an object, so that it
+// may hold what they load once, such as tables):
 //   kBytes                        text bytes per step
 //   Classes, Load(at), Classify(text)   as in base64_kernel_decode_loops.h
 //   AlphabetLanes(classes)        bit per lane: an alphabet character
-//   PaddingLanes(at)              bit per lane: "="
+//   PaddingLanes(classes, at)     bit per lane: "=" (the classes are those
+//                                 of the text at `at`)
 //   AppendAlphabet(at, classes, lanes)  the values of the lanes set in
 //                                 `lanes`, in order, from `at` on; returns
 //                                 where they end (writes up to kBytes bytes)
@@ -108,8 +110,8 @@ struct StagedValues {
 // the loop ends; the caller resumes there, and cursor.scan is the first of
 // those characters.
 template <class Block, class Cursor>
-__attribute__((noinline)) SkipLoopEnd DecodeScattered(const unsigned char* text, std::int32_t count,
-                                                      unsigned char* dst, Cursor& cursor) {
+__attribute__((noinline)) SkipLoopEnd DecodeScattered(const Block& steps, const unsigned char* text,
+                                                      std::int32_t count, unsigned char* dst, Cursor& cursor) {
   using Staged = StagedValues<Block>;
   constexpr std::int32_t kBytes = Block::kBytes;
   // Zeroed, though only appended values are ever decoded: the compiler
@@ -124,18 +126,18 @@ __attribute__((noinline)) SkipLoopEnd DecodeScattered(const unsigned char* text,
   const unsigned char* stagedAtDecode = stage;  // and the staged values' end then
   SkipLoopEnd end = SkipLoopEnd::kTextEnd;
   for (; in <= last; in += kBytes) {
-    const auto block = Block::Classify(Block::Load(in));
-    const unsigned alphabet = Block::AlphabetLanes(block);
-    const unsigned padding = Block::PaddingLanes(in);
+    const auto block = steps.Classify(steps.Load(in));
+    const unsigned alphabet = steps.AlphabetLanes(block);
+    const unsigned padding = steps.PaddingLanes(block, in);
     if (padding != 0) {
       // Only the characters in front of the first "=" are this loop's.
       const unsigned before = static_cast<unsigned>(__builtin_ctz(padding));
-      stage = Block::AppendAlphabet(stage, block, alphabet & ((1u << before) - 1));
+      stage = steps.AppendAlphabet(stage, block, alphabet & ((1u << before) - 1));
       in += before;
       end = SkipLoopEnd::kPadding;
       break;
     }
-    stage = Block::AppendAlphabet(stage, block, alphabet);
+    stage = steps.AppendAlphabet(stage, block, alphabet);
     if (stage - decodeFrom >= Staged::kDecodeAt) {
       out = Staged::Decode(out, decodeFrom, Staged::kDecodeSteps);
       decodeFrom += Staged::kDecodeSteps * Staged::kStep;

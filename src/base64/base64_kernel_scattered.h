@@ -125,6 +125,10 @@ __attribute__((noinline)) SkipLoopEnd DecodeScattered(const Block& steps, const 
   const unsigned char* decodedIn = in;          // the scan at the last decode
   const unsigned char* stagedAtDecode = stage;  // and the staged values' end then
   SkipLoopEnd end = SkipLoopEnd::kTextEnd;
+  // Two steps a round: AVX2, 1 MiB, lines of 60 to 80 characters or a
+  // byte to skip 1 in 64: 1.16 to 1.18 times the speed of one a round
+  // (four: no faster).
+#pragma GCC unroll 2
   for (; in <= last; in += kBytes) {
     const auto block = steps.Classify(steps.Load(in));
     const unsigned alphabet = steps.AlphabetLanes(block);

@@ -35,6 +35,14 @@ LOOPS = [
     ("Base64 clean decode, scalar", f"{BASE64}/base64_scalar.cpp.o", "zrk::base64::DecodeGroupsScalar(", r"^ldrb", 3),
     ("Base64 clean decode, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
      "zrk::base64::(anonymous namespace)::DecodeCleanBlocks(", r"^vld4\.8\s+" + Q_FORM, 48),
+    # Text with bytes to skip anywhere: a round of the loop that packs each
+    # 16 bytes' characters (two steps, 32 text bytes), then the decoding of
+    # the packed values (64 a round, 48 bytes).
+    ("Base64 scattered pack, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
+     "zrk::base64::(anonymous namespace)::SkipLoopEnd zrk::base64::(anonymous namespace)::DecodeScattered<",
+     r"^vpadd", 32),
+    ("Base64 scattered values, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
+     "zrk::base64::(anonymous namespace)::StagedValues<", r"^vld4\.8\s+" + Q_FORM, 48),
     ("uu encode, scalar", f"{UU}/uu_kernel_scalar.cpp.o", "zrk::uu::uuEncodeLineScalar(", r"^ldrb", 3),
     ("uu encode, NEON", f"{UU}/uu_kernel_neon.cpp.o",
      "zrk::uu::(anonymous namespace)::EncodeLinesNeon(", r"^vld3\.8", 45),
@@ -100,7 +108,17 @@ def shortest_cycle(code, marker):
         if not ends_function(mnemonic, operands) and mnemonic not in ("b", "b.n", "b.w") and following:
             nexts.append(following)
         successors[s] = [n for n in nexts if n in blocks]
-    home = next(s for s in starts if any(re.search(marker, f"{m} {o}") for _, m, o in blocks[s]))
+    # The first block with the marker that a loop goes through (a loop's
+    # first round may be peeled off in front of it).
+    for home in (s for s in starts if any(re.search(marker, f"{m} {o}") for _, m, o in blocks[s])):
+        cycle = cycle_through(blocks, successors, home)
+        if cycle is not None:
+            return cycle
+    raise SystemExit(f"no loop through a block with {marker}")
+
+
+def cycle_through(blocks, successors, home):
+    """The instructions of the shortest cycle from the block at `home` back to it, or None."""
     # Dijkstra from the home block's successors back to it, weighted by
     # the instructions of the blocks entered.
     best = {}
@@ -116,7 +134,7 @@ def shortest_cycle(code, marker):
         best[block] = cost
         for n in successors[block]:
             heapq.heappush(queue, (cost + (len(blocks[n]) if n != home else 0), n, path + ([n] if n != home else [])))
-    raise SystemExit(f"no loop through the block at {home:#x}")
+    return None
 
 
 def main():
@@ -139,6 +157,15 @@ def main():
     print()
     for kind in ("Base64 encode", "Base64 clean decode", "uu encode"):
         print(f"{kind:30} NEON / scalar: {counts[kind + ', NEON'] / counts[kind + ', scalar']:.3f}")
+    # Per 64 text bytes that are all characters, the densest case for the
+    # values' share; each byte to skip saves its share of the values and
+    # costs the scalar step more.
+    # (The pack counts per 48 text bytes, the values and the scalar kernel
+    # per 48 bytes decoded, which 64 characters make.)
+    scattered = counts["Base64 scattered pack, NEON"] * 64 / 48 + counts["Base64 scattered values, NEON"]
+    scalar = counts["Base64 clean decode, scalar"]
+    print(f"{'Base64 scattered decode':30} NEON {scattered:.0f} per 64 text bytes, the scalar kernel's "
+          f"clean groups {scalar:.0f}: {scattered / scalar:.3f}")
 
 
 if __name__ == "__main__":

@@ -102,10 +102,13 @@ inline __m128i CompactHalves128(__m128i values, unsigned low, unsigned high) {
 // after the other, at `at`; returns where they end. Writes 8 bytes from
 // where each half's lanes start.
 inline unsigned char* StoreCompactedHalves128(unsigned char* at, __m128i halves, unsigned low, unsigned high) {
-  // Through a double: the 64-bit integer store becomes two 32-bit ones.
-  _mm_storel_pd(reinterpret_cast<double*>(at), _mm_castsi128_pd(halves));
+  // Through doubles: a 64-bit integer store becomes two 32-bit ones.
+  const __m128d both = _mm_castsi128_pd(halves);
+  const double lowHalf = _mm_cvtsd_f64(both);
+  const double highHalf = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+  std::memcpy(at, &lowHalf, sizeof lowHalf);
   at += kSimdTables.bitCount[low];
-  _mm_storeh_pd(reinterpret_cast<double*>(at), _mm_castsi128_pd(halves));
+  std::memcpy(at, &highHalf, sizeof highHalf);
   return at + kSimdTables.bitCount[high];
 }
 

@@ -238,8 +238,10 @@ struct ScatteredSteps : Block {
 
 // The whole decoder kernel: clean blocks; at a block with other bytes, the
 // groups in front of a line break as they stand and a step over the break
-// (two lines alike switch to DecodeLines); anything else through the
-// 128-bit step; the end and "=" back to the caller's tolerant scalar step.
+// (two lines alike switch to DecodeLines); anything else (a skipped byte
+// inside a group, lines shorter than a block) through DecodeScattered;
+// the last bytes through the 128-bit step; the end and "=" back to the
+// caller's tolerant scalar step.
 template <class Block>
 inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t count,
                                       unsigned char* dst) {

@@ -60,11 +60,13 @@ struct StagedValues {
   static constexpr std::int32_t kStep = Block::kDecodeValues;
   // Steps decoded at a time, and how many values stay behind them: the
   // stores of the newest values are then older, so that the loads that
-  // decode them need not wait for those stores.
-  static constexpr std::int32_t kDecodeSteps = 256 / kStep;
+  // decode them need not wait for those stores. (512 values a time: AVX2,
+  // 1 MiB, lines of 60 to 80 characters or a byte to skip 1 in 64, 1.15
+  // to 1.2 times the speed of 256.)
+  static constexpr std::int32_t kDecodeSteps = 512 / kStep;
   static constexpr std::int32_t kDecodeAt = kDecodeSteps * kStep + 64;
   // Decoding past this moves the rest to the front.
-  static constexpr std::int32_t kMoveAt = 1024;
+  static constexpr std::int32_t kMoveAt = 2048;
   // The rest is below kDecodeAt plus an append; an append writes up to a
   // step of text past what it counts.
   static constexpr std::int32_t kBufferBytes = kMoveAt + kDecodeAt + 2 * Block::kBytes;
@@ -115,7 +117,7 @@ __attribute__((noinline)) SkipLoopEnd DecodeScattered(const Block& steps, const 
   using Staged = StagedValues<Block>;
   constexpr std::int32_t kBytes = Block::kBytes;
   // Zeroed, though only appended values are ever decoded: the compiler
-  // cannot tell, and ~1.4 KB cost little beside the text of a call.
+  // cannot tell, and under 3 KB cost little beside the text of a call.
   Staged staged{};
   unsigned char* stage = staged.bytes;             // where the next values go
   const unsigned char* decodeFrom = staged.bytes;  // the first values not decoded

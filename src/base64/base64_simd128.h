@@ -94,6 +94,7 @@ inline __m128i EightLaneControls(unsigned low, unsigned high) {
 // The lanes set in `low` and `high` (8 bits each) moved to the start of
 // their 8-lane half of `values`, in order.
 inline __m128i CompactHalves128(__m128i values, unsigned low, unsigned high) {
+  // The high half's lane numbers are 8 more; 0x80 + 8 still yields zero.
   return _mm_shuffle_epi8(values,
                           _mm_add_epi8(EightLaneControls(low, high), _mm_set_epi64x(0x0808080808080808, 0)));
 }
@@ -116,11 +117,7 @@ inline unsigned char* StoreCompactedHalves128(unsigned char* at, __m128i halves,
 // order; the lanes after them come out zero.
 inline __m128i Compact128(__m128i values, unsigned kept) {
   const unsigned low = kept & 0xFF;
-  const unsigned high = kept >> 8;
-  // The high half's lane numbers are 8 more; 0x80 + 8 still yields zero.
-  const __m128i control =
-      _mm_add_epi8(EightLaneControls(low, high), _mm_set_epi64x(0x0808080808080808, 0));
-  const __m128i halves = _mm_shuffle_epi8(values, control);
+  const __m128i halves = CompactHalves128(values, low, kept >> 8);
   return _mm_shuffle_epi8(
       halves, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
                   kSimdTables.closeGap[kSimdTables.bitCount[low]])));

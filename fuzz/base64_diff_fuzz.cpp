@@ -8,6 +8,7 @@
 // if any (see LayoutFrom), then the data, used both as bytes to encode and
 // as text to decode. With a layout, the encoder's output is also decoded
 // with bytes to skip and "=" put in at random places.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +82,7 @@ Outcome Decode(const Kernels& kernels, const Bytes& text, bool hooked = true) {
 }
 
 constexpr std::size_t kLayoutBytes = 6;
+constexpr std::size_t kMaxLaidOut = 1 << 16;
 
 // Bytes to skip at random places and densities, and "=" at random places:
 //   [0] a run of stray bytes before 1 in [0] characters (0: none)
@@ -126,10 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome encoded = Encode(scalar, payload, breakposition, breakString);
   const Outcome decoded = Decode(scalar, payload);
   const Outcome roundTrip = Decode(scalar, encoded.out);
-  const Bytes laidOut =
+  Bytes laidOut =
       layout != nullptr
           ? zrk::testing::LayOut(encoded.out, LayoutFrom(layout), static_cast<std::uint32_t>(layout[4] << 8 | layout[5]))
           : Bytes();
+  // Dense long runs make a text up to 40 times longer: a prefix of a size
+  // that still spans many checkpoints keeps every run quick.
+  laidOut.resize(std::min(laidOut.size(), kMaxLaidOut));
   const Outcome laidOutDecoded = Decode(scalar, laidOut);
   // The URL-safe form is the standard output rewritten, break strings too.
   Outcome urlEncoded = encoded;

@@ -34,7 +34,7 @@ struct TextLayout {
   // A blank between every blankEvery characters (0: none).
   std::int32_t blankEvery = 0;
   // Before each character, with a chance of 1 in strayOneIn (0: never), a
-  // run of 1 to strayRunMax bytes drawn from strayBytes.
+  // run of 1 to strayRunMax bytes drawn from strayBytes (not empty).
   std::int32_t strayOneIn = 0;
   std::int32_t strayRunMax = 1;
   std::string strayBytes = kStrayBytes;

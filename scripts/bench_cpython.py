@@ -6,8 +6,11 @@ after that round's benchmark processes, so that both meet the same load.
 
   bench_cpython.py time TEXTS OUT.json [--filter REGEX]
       checks that binascii gives each text's data, then writes the median
-      MB/s of output of each text: {case: {size: MB/s}}. With a filter
-      (BENCH_FILTER), only the texts whose dispatched row it selects.
+      MB/s of output of each text: {"interpreter": ..., "figures": {case:
+      {size: MB/s}}}. With a filter (BENCH_FILTER), only the texts whose
+      dispatched row it selects. scripts/bench runs this mode with
+      BENCH_PYTHON (python3 by default): builds of one CPython version
+      differ by as much as 2x here.
   bench_cpython.py report ROUNDS
       the medians over the rounds (ROUNDS/cpython-<round>.json), and the
       dispatched rows' ratios to them: the median over the rounds of the
@@ -16,6 +19,7 @@ import binascii
 import glob
 import json
 import os
+import platform
 import re
 import statistics
 import sys
@@ -70,15 +74,19 @@ def time_texts(folder, out_path, pattern):
             sys.exit(f"bench_cpython: binascii does not decode {text_file} to {data_file}")
         figures.setdefault(case, {})[str(size)] = median_mbps(text, len(data))
     with open(out_path, "w") as f:
-        json.dump(figures, f)
+        json.dump({"interpreter": f"{platform.python_implementation()} {platform.python_version()}",
+                   "figures": figures}, f)
 
 
 def report(folder):
     rounds = []  # [(CPython {(case, size): MB/s}, ours {(case, size): MB/s})], one per round
+    interpreters = set()
     for path in sorted(glob.glob(os.path.join(folder, "cpython-*.json"))):
         r = re.search(r"cpython-(\d+)\.json$", path).group(1)
         with open(path) as f:
-            cpython = {(case, int(size)): v for case, sizes in json.load(f).items() for size, v in sizes.items()}
+            timed = json.load(f)
+        interpreters.add(timed["interpreter"])
+        cpython = {(case, int(size)): v for case, sizes in timed["figures"].items() for size, v in sizes.items()}
         ours = {}
         for run in load_runs(folder, "new", f"fresh-{r}"):
             ours.update(run)
@@ -92,9 +100,10 @@ def report(folder):
         return statistics.median(values) if values else None
 
     print()
-    print("CPython's binascii.a2b_base64 on the same texts, and the dispatched table against")
-    print("it (MB/s of output, medians over the rounds; x CPython: the median of the ratios")
-    print("within each round; goals for the layouts, the regular forms for reference):")
+    print(f"CPython's binascii.a2b_base64 ({', '.join(sorted(interpreters))}) on the same texts, and the")
+    print("dispatched table against it (MB/s of output, medians over the rounds; x CPython: the")
+    print("median of the ratios within each round; goals for the layouts, the regular forms for")
+    print("reference):")
     print(f"  {'layout':12} {'':48}{'size':>7} {'CPython':>8} {'ours':>7} {'x CPython':>9}")
     for case, size, _, _, description in texts:
         key = (case, size)

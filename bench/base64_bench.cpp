@@ -3,20 +3,30 @@
 // number of bytes. Throughput is counted in binary bytes for encoding and
 // decoding alike (the encoder's input, the decoder's output), so every
 // figure compares directly with memcpy. scripts/bench prints the ratios.
+//   base64_bench [Google Benchmark's options]
+//   base64_bench --write-texts=DIR   writes every text the decode rows read,
+//                                    for the CPython comparison, and exits
 #include <openssl/evp.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base64/base64_codec.h"
 #include "base64/base64_dispatch.h"
 #include "base64/base64_kernels.h"
+// Found beside this file where scripts/bench builds a baseline revision.
+#include "base64_text_layouts.h"
 
 namespace {
 
@@ -68,6 +78,19 @@ const Bytes& TextOf(const Inputs& in, const LineForm& form) {
   return form.L == 0 ? in.clean : form.breakposition == kLines76.breakposition ? in.lines : in.lines64;
 }
 
+// The clean text of one size laid out as UserLayouts()[layout] lays it
+// out, made on first use and kept (apart from Inputs, so that sizes
+// without layout rows make none).
+const Bytes& LaidOutText(std::size_t size, std::size_t layout) {
+  static std::map<std::pair<std::size_t, std::size_t>, Bytes> texts;
+  Bytes& text = texts[{size, layout}];
+  if (text.empty()) {
+    text = zrk::testing::LayOut(InputsOf(size).clean, zrk::testing::UserLayouts()[layout].layout,
+                                zrk::testing::kUserLayoutSeed);
+  }
+  return text;
+}
+
 void Count(benchmark::State& state, std::size_t binaryBytes) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(binaryBytes));
@@ -89,9 +112,8 @@ void EncodeWith(benchmark::State& state, const Kernels* kernels, const LineForm&
   Count(state, in.binary.size());
 }
 
-void DecodeWith(benchmark::State& state, const Kernels* kernels, const LineForm& form) {
-  const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
-  const Bytes& text = TextOf(in, form);
+// Decodes `text`, whose data is `binaryBytes` long.
+void DecodeText(benchmark::State& state, const Kernels* kernels, const Bytes& text, std::size_t binaryBytes) {
   const auto n = static_cast<std::int32_t>(text.size());
   Bytes out(text.size() + 20);
   for (auto _ : state) {
@@ -100,7 +122,17 @@ void DecodeWith(benchmark::State& state, const Kernels* kernels, const LineForm&
     benchmark::DoNotOptimize(r);
     benchmark::ClobberMemory();
   }
-  Count(state, in.binary.size());
+  Count(state, binaryBytes);
+}
+
+void DecodeWith(benchmark::State& state, const Kernels* kernels, const LineForm& form) {
+  const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
+  DecodeText(state, kernels, TextOf(in, form), in.binary.size());
+}
+
+void DecodeLaidOut(benchmark::State& state, const Kernels* kernels, std::size_t layout) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  DecodeText(state, kernels, LaidOutText(size, layout), size);
 }
 
 // The URL-safe forms as the global methods run them: the URL-safe encoder;
@@ -202,15 +234,17 @@ void Memcpy(benchmark::State& state) {
 }
 
 // Every case at 16 KiB (first-level cache), 1 MiB (second and third
-// level) and 64 MiB (memory-bound).
-template <typename Fn>
-void Add(const std::string& name, Fn fn) {
-  benchmark::RegisterBenchmark(name.c_str(), fn)
-      ->Arg(16 << 10)
-      ->Arg(1 << 20)
-      ->Arg(64 << 20)
-      ->Unit(benchmark::kMicrosecond)
-      ->MinTime(0.1);
+// level) and 64 MiB (memory-bound); the layouts of user text at the first
+// two only (their texts would take most of the 32-bit address space at
+// 64 MiB).
+constexpr std::int64_t kAllSizes[] = {16 << 10, 1 << 20, 64 << 20};
+constexpr std::int64_t kLayoutSizes[] = {16 << 10, 1 << 20};
+
+template <typename Fn, std::size_t count = std::size(kAllSizes)>
+void Add(const std::string& name, Fn fn, const std::int64_t (&sizes)[count] = kAllSizes) {
+  benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name.c_str(), fn);
+  for (const std::int64_t size : sizes) b->Arg(size);
+  b->Unit(benchmark::kMicrosecond)->MinTime(0.1);
 }
 
 void RegisterAll() {
@@ -230,6 +264,11 @@ void RegisterAll() {
       const LineForm* f = form;
       Add(std::string("decode/") + formName + "/" + name, [table, f](benchmark::State& s) { DecodeWith(s, table, *f); });
     }
+    // In the process of the same table's plain form, for the ratios to it.
+    for (std::size_t layout = 0; layout < zrk::testing::UserLayouts().size(); ++layout) {
+      Add(std::string("decode/layout/") + zrk::testing::UserLayouts()[layout].name + "/" + name,
+          [table, layout](benchmark::State& s) { DecodeLaidOut(s, table, layout); }, kLayoutSizes);
+    }
   }
   Add("encode/url/dispatched", EncodeURL);
   Add("decode/url/dispatched", DecodeURL);
@@ -242,9 +281,49 @@ void RegisterAll() {
   Add("memcpy", Memcpy);
 }
 
+// Writes every text the decode rows read and the data each decodes to,
+// with a manifest of one tab-separated line per text: case, size, text
+// file, data file, description.
+bool WriteTexts(const std::string& folder) {
+  std::ofstream manifest(folder + "/manifest.tsv");
+  const auto write = [&folder](const std::string& file, const Bytes& bytes) {
+    std::ofstream out(folder + "/" + file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+  };
+  bool ok = static_cast<bool>(manifest);
+  for (const std::int64_t size : kLayoutSizes) {
+    const Inputs& in = InputsOf(static_cast<std::size_t>(size));
+    const std::string suffix = "." + std::to_string(size);
+    const std::string data = "data" + suffix + ".bin";
+    ok = ok && write(data, in.binary);
+    const auto add = [&](const std::string& form, const Bytes& text, const char* description) {
+      std::string file = form + suffix + ".txt";
+      std::replace(file.begin(), file.end(), '/', '-');
+      ok = ok && write(file, text);
+      manifest << "decode/" << form << '\t' << size << '\t' << file << '\t' << data << '\t' << description << '\n';
+    };
+    add("plain", in.clean, "no breaks");
+    add("lines", in.lines, "76 + CR LF");
+    add("lines64", in.lines64, "64 + LF");
+    for (std::size_t layout = 0; layout < zrk::testing::UserLayouts().size(); ++layout) {
+      const zrk::testing::NamedLayout& named = zrk::testing::UserLayouts()[layout];
+      add(std::string("layout/") + named.name, LaidOutText(static_cast<std::size_t>(size), layout),
+          named.description);
+    }
+  }
+  return ok && static_cast<bool>(manifest.flush());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::string writeTexts = "--write-texts=";
+  if (argc == 2 && std::strncmp(argv[1], writeTexts.c_str(), writeTexts.size()) == 0) {
+    if (WriteTexts(argv[1] + writeTexts.size())) return 0;
+    std::fprintf(stderr, "base64_bench: cannot write the texts into %s\n", argv[1] + writeTexts.size());
+    return 1;
+  }
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

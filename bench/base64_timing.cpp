@@ -1,7 +1,8 @@
 // A small timing program for builds without Google Benchmark (the Windows
 // build under wine): medians of repeated runs for every Base64 and uu
 // kernel table this CPU can run, against memcpy of the same number of
-// binary bytes.
+// binary bytes, and the decoder on the layouts of user text against the
+// same table's plain text.
 //   base64_timing [repetitions]
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "base64/base64_codec.h"
 #include "base64/base64_dispatch.h"
 #include "base64/base64_kernels.h"
+#include "base64_text_layouts.h"
 #include "uu/uu_decode.h"
 #include "uu/uu_dispatch.h"
 #include "uu/uu_encode.h"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
               "dec 76CRLF");
   std::printf("%-10s %12.0f   (MB/s)\n", "memcpy", memcpyRate);
   const zrk::base64::KernelList list = zrk::base64::SupportedKernels();
+  std::vector<double> decodePlain;
   for (int k = 0; k < list.count; ++k) {
     const zrk::base64::Kernels& kernels = *list.tables[k];
     const double rates[] = {
@@ -79,8 +82,26 @@ int main(int argc, char** argv) {
     std::printf("%-10s %12.0f %12.0f %12.0f %12.0f   (x memcpy %.2f %.2f %.2f %.2f)\n", kernels.name,
                 rates[0], rates[1], rates[2], rates[3], rates[0] / memcpyRate, rates[1] / memcpyRate,
                 rates[2] / memcpyRate, rates[3] / memcpyRate);
+    decodePlain.push_back(rates[2]);
   }
   std::printf("dispatched: %s\n", zrk::base64::ActiveKernels().name);
+
+  // The benchmark's texts of the layouts; the plain figures above come from
+  // this process too.
+  std::printf("\n%-12s", "decode 1 MiB");
+  for (int k = 0; k < list.count; ++k) std::printf(" %16s", list.tables[k]->name);
+  std::printf("   (MB/s, / plain)\n");
+  for (const zrk::testing::NamedLayout& named : zrk::testing::UserLayouts()) {
+    const Bytes text = zrk::testing::LayOut(clean, named.layout, zrk::testing::kUserLayoutSeed);
+    std::printf("%-12s", named.name);
+    for (int k = 0; k < list.count; ++k) {
+      const double rate = MedianMBps(samples, [&] {
+        zrk::base64::DecodeRun(*list.tables[k], text.data(), out.data(), static_cast<std::int32_t>(text.size()), {});
+      });
+      std::printf(" %9.0f %6.2f", rate, rate / decodePlain[static_cast<std::size_t>(k)]);
+    }
+    std::printf("\n");
+  }
 
   // uu: the whole text into a buffer reserved as uuEncodeZRK reserves it,
   // and the block's bytes back into one reserved as uuDecodeZRK does.

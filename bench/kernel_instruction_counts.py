@@ -55,6 +55,13 @@ ARCHES = {
             ("Base64 clean decode, scalar", f"{BASE64}/base64_scalar.cpp.o", "zrk::base64::DecodeGroupsScalar(", r"^ldrb", 3),
             ("Base64 clean decode, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
              f"{B64}DecodeCleanBlocks(", r"^vld4\.8\s+" + Q_FORM, 48),
+            # Text with bytes to skip anywhere: a round of the loop that packs
+            # each 16 bytes' characters (two steps, 32 text bytes), then the
+            # decoding of the packed values (64 a round, 48 bytes).
+            ("Base64 scattered pack, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
+             f"{B64}SkipLoopEnd {B64}DecodeScattered<", r"^vpadd", 32),
+            ("Base64 scattered values, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
+             f"{B64}StagedValues<", r"^vld4\.8\s+" + Q_FORM, 48),
             ("uu encode, scalar", f"{UU}/uu_kernel_scalar.cpp.o", "zrk::uu::uuEncodeLineScalar(", r"^ldrb", 3),
             ("uu encode, NEON", f"{UU}/uu_kernel_neon.cpp.o",
              "zrk::uu::(anonymous namespace)::EncodeLinesNeon(", r"^vld3\.8", 45),
@@ -222,6 +229,16 @@ def main():
     print()
     for kind, new, old in arch["ratios"]:
         print(f"{kind:40} {new} / {old}: {counts[f'{kind}, {new}'] / counts[f'{kind}, {old}']:.3f}")
+    if "Base64 scattered pack, NEON" in counts:
+        # Per 64 text bytes that are all characters, the densest case for the
+        # values' share; each byte to skip saves its share of the values and
+        # costs the scalar step more. (The pack counts per 48 text bytes, the
+        # values and the scalar kernel per 48 bytes decoded, which 64
+        # characters make.)
+        scattered = counts["Base64 scattered pack, NEON"] * 64 / 48 + counts["Base64 scattered values, NEON"]
+        scalar = counts["Base64 clean decode, scalar"]
+        print(f"{'Base64 scattered decode':40} NEON {scattered:.0f} per 64 text bytes, the scalar kernel's "
+              f"clean groups {scalar:.0f}: {scattered / scalar:.3f}")
 
 
 if __name__ == "__main__":

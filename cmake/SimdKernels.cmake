@@ -12,7 +12,7 @@ else()
 endif()
 set(ZRK_SIMD_FLAGS_ssse3 -mssse3)
 set(ZRK_SIMD_FLAGS_avx2 -mavx2)
-set(ZRK_SIMD_FLAGS_avx512vbmi -mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mavx512vbmi2)
+set(ZRK_SIMD_FLAGS_avx512vbmi -mavx512f -mavx512bw -mavx512vl -mavx512vbmi -mavx512vbmi2 -mpopcnt)
 set(ZRK_SIMD_FLAGS_neon -mfpu=neon)
 # A CPU model of qemu-i386 that lacks each x86 kernel's instructions, on
 # which the tests of its table must report themselves skipped.

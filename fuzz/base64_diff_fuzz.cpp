@@ -3,9 +3,11 @@
 // positions. Buffers are exact-size heap blocks, so the sanitizers catch a
 // kernel that reads or writes past an end. Any deviation aborts.
 // Input layout: 1 byte breakposition (0..127), 1 byte break length (0..63:
-// around the kernels' own limits of 16 and 32 bytes),
-// the break string, then the data, used both as bytes to encode and as
-// text to decode.
+// around the kernels' own limits of 16 and 32 bytes; the top bit: a text
+// layout follows the break string), the break string, the layout's 6 bytes
+// if any (see LayoutFrom), then the data, used both as bytes to encode and
+// as text to decode. With a layout, the encoder's output is also decoded
+// with bytes to skip and "=" put in at random places.
 // --table=<name> (libFuzzer passes on arguments that begin with "--"):
 // that kernel table alone; where this CPU cannot run it, the program ends
 // at once with the code the replay's CTest entry counts as skipped.
@@ -22,6 +24,7 @@
 #include "base64/base64_dispatch.h"
 #include "base64/base64_kernels.h"
 #include "base64/base64_scalar.h"
+#include "base64_text_layouts.h"
 
 namespace {
 
@@ -83,6 +86,30 @@ Outcome Decode(const Kernels& kernels, const Bytes& text, bool hooked = true) {
   return o;
 }
 
+constexpr std::size_t kLayoutBytes = 6;
+constexpr std::size_t kMaxLaidOut = 1 << 16;
+
+// Bytes to skip at random places and densities, and "=" at random places:
+//   [0] a run of stray bytes before 1 in [0] characters (0: none)
+//   [1] runs of 1 to 1 + [1] % 80 bytes (past the widest vector)
+//   [2] low nibble: a blank between every that many characters (0: none);
+//       high nibble h: lines of 6h to 6h + 24 characters (0: none)
+//   [3] bits 0-1: the line end (CR LF, LF, CR, LF and two tabs);
+//       bits 2-7: "=" before 1 in 64 times that many characters (0: none)
+//   [4], [5] the seed of the places
+zrk::testing::TextLayout LayoutFrom(const std::uint8_t* bytes) {
+  zrk::testing::TextLayout layout;
+  layout.strayOneIn = bytes[0];
+  layout.strayRunMax = 1 + bytes[1] % 80;
+  layout.blankEvery = bytes[2] & 0x0F;
+  layout.lineMin = 6 * (bytes[2] >> 4);
+  layout.lineMax = layout.lineMin == 0 ? 0 : layout.lineMin + 24;
+  const char* const lineEnds[] = {"\r\n", "\n", "\r", "\n\t\t"};
+  layout.lineEnd = lineEnds[bytes[3] & 3];
+  layout.paddingOneIn = 64 * (bytes[3] >> 2);
+  return layout;
+}
+
 // The same run without a hook: the hooked run's bytes, and no checkpoints.
 Outcome Unhooked(Outcome hooked) {
   hooked.checkpoints.clear();
@@ -126,14 +153,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::int32_t breakposition = data[0] & 0x7F;
   const std::size_t breakLength = data[1] & 0x3F;
-  if (size < 2 + breakLength) return 0;
+  const std::size_t layoutLength = (data[1] & 0x80) != 0 ? kLayoutBytes : 0;
+  if (size < 2 + breakLength + layoutLength) return 0;
   const Bytes breakString = Exact(data + 2, breakLength);
-  const Bytes payload = Exact(data + 2 + breakLength, size - 2 - breakLength);
+  const std::uint8_t* layout = layoutLength != 0 ? data + 2 + breakLength : nullptr;
+  const std::size_t header = 2 + breakLength + layoutLength;
+  const Bytes payload = Exact(data + header, size - header);
 
   const Kernels& scalar = zrk::base64::kScalarKernels;
   const Outcome encoded = Encode(scalar, payload, breakposition, breakString);
   const Outcome decoded = Decode(scalar, payload);
   const Outcome roundTrip = Decode(scalar, encoded.out);
+  Bytes laidOut =
+      layout != nullptr
+          ? zrk::testing::LayOut(encoded.out, LayoutFrom(layout), static_cast<std::uint32_t>(layout[4] << 8 | layout[5]))
+          : Bytes();
+  // Dense long runs make a text up to 40 times longer: a prefix of a size
+  // that still spans many checkpoints keeps every run quick.
+  laidOut.resize(std::min(laidOut.size(), kMaxLaidOut));
+  const Outcome laidOutDecoded = Decode(scalar, laidOut);
   // The URL-safe form is the standard output rewritten, break strings too.
   Outcome urlEncoded = encoded;
   if (urlEncoded.count > 0) zrk::base64::ToURLScalar(urlEncoded.out.data(), urlEncoded.count);
@@ -146,6 +184,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(Decode(kernels, encoded.out) == roundTrip);
     Check(Decode(kernels, payload, false) == Unhooked(decoded));
     Check(Decode(kernels, encoded.out, false) == Unhooked(roundTrip));
+    if (layout != nullptr) {
+      Check(Decode(kernels, laidOut) == laidOutDecoded);
+      Check(Decode(kernels, laidOut, false) == Unhooked(laidOutDecoded));
+    }
     Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kURLSafe) == urlEncoded);
     if (!payload.empty()) {
       // Copy and rewrite in one pass: nothing written past the n bytes.

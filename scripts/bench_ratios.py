@@ -77,6 +77,65 @@ def verdict(value, goal):
     return "  met" if value >= goal else "  MISSED"
 
 
+LAYOUT = "decode/layout/"
+TABLES = ("scalar", "ssse3", "avx2", "neon", "dispatched")
+# Goals of the dispatched table, against its plain form; every other
+# layout: at least the scalar table's speed on the same text.
+LAYOUT_GOALS = {"mixed-lines": 0.6, "stray64": 0.5, "blank4": 0.2}
+
+
+def layouts_of(folder, new):
+    """[(name, description)] of the layout rows measured, in the benchmark's
+    order (its manifest of the texts), else by name."""
+    measured = {case[len(LAYOUT):].split("/")[0] for case, _ in new if case.startswith(LAYOUT)}
+    described = []
+    path = os.path.join(folder, "texts", "manifest.tsv")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                case, _, _, _, description = line.rstrip("\n").split("\t")
+                name = case[len(LAYOUT):]
+                if case.startswith(LAYOUT) and name in measured and name not in dict(described):
+                    described.append((name, description))
+    return described + [(name, "") for name in sorted(measured - set(dict(described)))]
+
+
+def print_layouts(fig, folder):
+    """The layouts of user text: each table's speed and its ratio to its own
+    plain form, within one process; the dispatched table's goals."""
+    layouts = layouts_of(folder, fig.new)
+    if not layouts:
+        return
+    tables = [t for t in TABLES if any((f"{LAYOUT}{name}/{t}", MIB) in fig.new for name, _ in layouts)]
+    print()
+    print("Layouts with bytes to skip against the same table's plain text: MB/s (medians) and")
+    print("/ plain (the median of the ratios of each process that ran both):")
+    for name, description in layouts:
+        print(f"  {name:12} {description}")
+    for size in (MIB, KIB16):
+        print(f"  {SIZES[size]:12}" + "".join(f"{t:>16}" for t in tables))
+        for name, _ in layouts:
+            cells = []
+            for t in tables:
+                case = f"{LAYOUT}{name}/{t}"
+                r = Figures.side_by_side(fig.new_runs, case, f"decode/plain/{t}", size)
+                cells.append(f"{cell(fig.new.get((case, size)), 9, 0)}{cell(r, 7)}")
+            print(f"  {name:12}" + "".join(cells))
+    if "dispatched" not in tables:
+        return
+    print()
+    print("Goals of the dispatched table, 1 MiB: / plain as above; x scalar, the median of the")
+    print("ratios to the scalar table on the same text in each process (goal 1 for every layout):")
+    for name, _ in layouts:
+        case = f"{LAYOUT}{name}/dispatched"
+        plain = Figures.side_by_side(fig.new_runs, case, "decode/plain/dispatched", MIB)
+        scalar = Figures.side_by_side(fig.new_runs, case, f"{LAYOUT}{name}/scalar", MIB)
+        goal = LAYOUT_GOALS.get(name)
+        line = f"  {name:12} / plain {cell(plain, 5)}"
+        line += f" goal {goal:4.2f}{verdict(plain, goal):9}" if goal else f"{'':19}"
+        print(line + f" x scalar {cell(scalar, 5)}{verdict(scalar, 1.0)}")
+
+
 def main():
     fig = Figures(sys.argv[1])
     new, old = fig.new, fig.old
@@ -86,12 +145,13 @@ def main():
     kernels = sorted({name.split("/")[2] for name in names if name.startswith("encode/plain/")} -
                      {"scalar", "dispatched", "openssl", "call", "floor"})
 
+    width = max([28] + [len(name) + 1 for name in names])
     print()
-    print(f"{'case':28}" + "".join(f"{SIZES[s]:>10}" for s in SIZES)
+    print(f"{'case':{width}}" + "".join(f"{SIZES[s]:>10}" for s in SIZES)
           + ("   new/old:" + "".join(f"{SIZES[s]:>8}" for s in SIZES) if baseline else "")
           + "   (MB/s, medians)")
     for name in names:
-        line = f"{name:28}" + "".join(cell(new.get((name, s)), 10, 0) for s in SIZES)
+        line = f"{name:{width}}" + "".join(cell(new.get((name, s)), 10, 0) for s in SIZES)
         if baseline:
             line += "          " + "".join(cell(Figures.ratio(new, name, old, name, s)) for s in SIZES)
         print(line)
@@ -136,6 +196,8 @@ def main():
                 if baseline:
                     line += f"  baseline {cell(Figures.side_by_side(fig.old_runs, a, b, MIB))}"
                 print(line)
+
+    print_layouts(fig, sys.argv[1])
 
     print()
     print("Whole method call against its floor, 1 MiB (goal 0.85; the floor: one zero-filled")

@@ -2,7 +2,9 @@
 // one registered method with the arguments its declaration asks for, writes
 // the result's bytes to standard output (or --out FILE) and the status line
 // to standard error.
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <iostream>
 
 #include "cli/call_arguments.h"
@@ -59,7 +61,21 @@ struct CallSettings {
   bool events = false;
   bool yield = false;
   std::string out;  // "": standard output
+  std::optional<std::size_t> largestString;  // --no-memory-above
 };
+
+// Decimal digits only, as a byte count.
+bool ParseByteCount(const std::string& text, std::size_t& count) {
+  if (text.empty() || text.size() > 10) return false;
+  unsigned long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value >= SIZE_MAX) return false;
+  count = static_cast<std::size_t>(value);
+  return true;
+}
 
 std::vector<Option> CallOptions(CallSettings& settings) {
   std::vector<Option> options = {
@@ -76,6 +92,19 @@ std::vector<Option> CallOptions(CallSettings& settings) {
       {"--yield", nullptr, "set the instance's Yield property to true before the call",
        [&settings](const Arguments&, std::string&) {
          settings.yield = true;
+         return true;
+       }},
+      {"--no-memory-above", "N",
+       "during the call, every string the host makes for the plug-in (its result, a by-reference string, "
+       "an exception's message, UTF-8 data) gets no memory when it is larger than N bytes; smaller ones are "
+       "made (0: none)",
+       [&settings](const Arguments& values, std::string& error) {
+         std::size_t largest = 0;
+         if (!ParseByteCount(values[0], largest)) {
+           error = "--no-memory-above needs a number of bytes, not \"" + values[0] + "\"";
+           return false;
+         }
+         settings.largestString = largest;
          return true;
        }},
   };
@@ -190,7 +219,9 @@ int RunCall(const Arguments& arguments) {
   ClearRaisedExceptions();
   TakeHostFailures();
   CallResult result;
+  if (settings.largestString) FailStringAllocationsAbove(*settings.largestString, LargeAllocation::kReturnsNull);
   const bool called = CallMethod(method, instance, values, result, error, ResultForm::kHostString);
+  FailStringAllocationsAbove(SIZE_MAX, LargeAllocation::kReturnsNull);
   const HeldResult held{result.string};
   const std::vector<RaisedException> raised = RaisedExceptions();
   ClearRaisedExceptions();  // the host is done with them: their objects go

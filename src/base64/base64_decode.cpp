@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base64/base64_kernels.h"
+#include "base64/base64_scalar.h"
 
 namespace zrk::base64 {
 namespace {
@@ -58,9 +59,18 @@ bool DecodeGroup(const unsigned char* text, std::int32_t n, DecodeCursor& cursor
 
 }  // namespace
 
+// A kernel call that stops this close to where it started, before the end
+// of its span, cost more to enter than it decoded: text dense with "=" at
+// the first places of groups, which only the tolerant step reads. The
+// scalar kernel then takes the next kScalarStretch bytes (all kernels give
+// the same groups, so nothing else changes).
+constexpr std::int32_t kShortKernelRun = 64;
+constexpr std::int32_t kScalarStretch = 256;
+
 Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
                           std::int32_t n, Base64Checkpoint checkpoint) {
   DecodeCursor cursor;
+  std::int32_t scalarUntil = 0;  // the scalar kernel's stretch ends here
   while (cursor.read < n) {
     // Here cursor.read is a group start.
     if (cursor.read % kCheckpointSpacing == 0 && checkpoint.callback != nullptr &&
@@ -76,7 +86,12 @@ Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, uns
         checkpoint.callback == nullptr
             ? n - cursor.read
             : std::min(n - cursor.read, kCheckpointSpacing - cursor.read % kCheckpointSpacing);
-    const DecodedGroups bulk = kernels.decodeGroups(text + cursor.read, span, dst + cursor.written);
+    const bool scalar = cursor.read < scalarUntil;
+    const DecodedGroups bulk = (scalar ? kScalarKernels : kernels)
+                                   .decodeGroups(text + cursor.read, span, dst + cursor.written);
+    if (!scalar && bulk.read < kShortKernelRun && bulk.read < span) {
+      scalarUntil = cursor.read + kScalarStretch;
+    }
     if (bulk.read > 0) {
       cursor.read += bulk.read;
       cursor.written += bulk.written;

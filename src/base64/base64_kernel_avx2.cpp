@@ -153,8 +153,13 @@ struct Block256 {
     StoreGroups128(out, _mm256_castsi256_si128(packed), groups < 4 ? groups : 4);
     if (groups > 4) StoreGroups128(out + 12, _mm256_extracti128_si256(packed, 1), groups - 4);
   }
-  static Classified128 FirstHalf(const Classes& block, unsigned alphabet, unsigned padding) {
-    return {_mm256_castsi256_si128(block.values), alphabet & 0xFFFF, padding & 0xFFFF};
+  // CompactHalves128 a 128-bit lane at a time: doing both lanes in one
+  // shuffle needs all four mask bytes at once, more than the general
+  // registers of 32-bit code hold beside the loop's pointers.
+  static unsigned char* AppendAlphabet(unsigned char* at, const Classes& block, unsigned lanes) {
+    const unsigned m0 = lanes & 0xFF, m1 = (lanes >> 8) & 0xFF, m2 = (lanes >> 16) & 0xFF, m3 = lanes >> 24;
+    at = StoreCompactedHalves128(at, CompactHalves128(_mm256_castsi256_si128(block.values), m0, m1), m0, m1);
+    return StoreCompactedHalves128(at, CompactHalves128(_mm256_extracti128_si256(block.values, 1), m2, m3), m2, m3);
   }
 };
 

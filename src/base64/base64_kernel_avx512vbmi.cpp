@@ -178,8 +178,8 @@ struct Block512 {
     return {values, _mm512_movepi8_mask(_mm512_or_si512(values, text))};
   }
   static bool Clean(const Classes& block) { return NoLanes(block.strange); }
-  static std::uint64_t AlphabetLanes(const Classes& block) { return ~block.strange; }
-  static std::uint64_t PaddingLanes(const unsigned char* at) {
+  static __mmask64 AlphabetLanes(const Classes& block) { return _knot_mask64(block.strange); }
+  static __mmask64 PaddingLanes(const unsigned char* at) {
     return _mm512_cmpeq_epi8_mask(LoadU512(at), _mm512_set1_epi8('='));
   }
   // The lanes as a mask, which the compiler keeps in an opmask register
@@ -218,9 +218,16 @@ struct Block512 {
     StoreGroups128(out + 2 * step, _mm512_maskz_extracti32x4_epi32(0xF, packed, 2), 4);
     StoreGroups128(out + 3 * step, _mm512_maskz_extracti32x4_epi32(0xF, packed, 3), 4);
   }
-  static Classified128 FirstHalf(const Classes& block, std::uint64_t alphabet, std::uint64_t padding) {
-    return {platform::simd::Low128(block.values), static_cast<unsigned>(alphabet & 0xFFFF),
-            static_cast<unsigned>(padding & 0xFFFF)};
+  // VBMI2's vpcompressb packs the lanes in one instruction: into a
+  // register, then a plain store (its form that stores to memory is many
+  // times slower on some processors).
+  // The lanes stay in opmask registers: as 64-bit integers they would go
+  // through memory in 32-bit code, twice a block.
+  static unsigned char* AppendAlphabet(unsigned char* at, const Classes& block, __mmask64 lanes) {
+    StoreU512(at, _mm512_maskz_compress_epi8(lanes, block.values));
+    const __mmask32 low = static_cast<__mmask32>(lanes);
+    const __mmask32 high = static_cast<__mmask32>(_kshiftri_mask64(lanes, 32));
+    return at + _mm_popcnt_u32(_cvtmask32_u32(low)) + _mm_popcnt_u32(_cvtmask32_u32(high));
   }
 };
 

@@ -15,8 +15,7 @@
 //                                 lane where `lanes` has 0xFF (else 0)
 //   StoreExact(out, values)       the 3/4 * kBytes decoded bytes, exactly
 //   StoreFirstGroups(out, values, groups)   exactly the first groups
-//   FirstHalf(classes, alphabet, padding)   the first 16 lanes, for the
-//                                 128-bit step that copes with any bytes
+// and what DecodeScattered needs (base64_kernel_scattered.h).
 // and, at 32 bytes only, for two lines in one block:
 //   LoadLanes(a, b)               16 bytes from each, a lane each
 //   PackLanes(values)             each lane's 12 decoded bytes at its start
@@ -29,6 +28,7 @@
 #pragma once
 #include <cstdint>
 
+#include "base64/base64_kernel_scattered.h"
 #include "base64/base64_simd128.h"
 
 namespace zrk::base64 {
@@ -36,10 +36,6 @@ namespace {
 
 template <class Block>
 constexpr std::int32_t kDecodedPerBlock = Block::kBytes / 4 * 3;
-
-// The lowest set bit of a lane mask (not 0) of up to 32 or of 64 lanes.
-inline unsigned LowestLane(unsigned lanes) { return static_cast<unsigned>(__builtin_ctz(lanes)); }
-inline unsigned LowestLane(std::uint64_t lanes) { return static_cast<unsigned>(__builtin_ctzll(lanes)); }
 
 // Blocks of kBytes alphabet characters from cursor.scan on, with the
 // positions in registers (byte stores may alias the cursor, so the compiler
@@ -273,10 +269,28 @@ __attribute__((noinline)) void DecodeLines(const unsigned char* text, std::int32
   }
 }
 
+// DecodeScattered's steps for a Block of these loops: values are decoded a
+// block at a time, with the clean loop's stores.
+template <class Block>
+struct ScatteredSteps : Block {
+  static constexpr std::int32_t kDecodeValues = Block::kBytes;
+  static auto PaddingLanes(const typename Block::Classes&, const unsigned char* at) {
+    return Block::PaddingLanes(at);
+  }
+  static void DecodeValues(unsigned char* out, const unsigned char* from) {
+    Block::StoreExact(out, Block::Load(from));
+  }
+  static void DecodeFirstGroups(unsigned char* out, const unsigned char* from, unsigned groups) {
+    Block::StoreFirstGroups(out, Block::Load(from), groups);
+  }
+};
+
 // The whole decoder kernel: clean blocks; at a block with other bytes, the
 // groups in front of a line break as they stand and a step over the break
-// (two lines alike switch to DecodeLines); anything else through the
-// 128-bit step; the end and "=" back to the caller's tolerant scalar step.
+// (two lines alike switch to DecodeLines); anything else (a skipped byte
+// inside a group, lines shorter than a block) through DecodeScattered;
+// the last bytes through the 128-bit step; the end and "=" back to the
+// caller's tolerant scalar step.
 template <class Block>
 inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t count,
                                       unsigned char* dst) {
@@ -295,8 +309,12 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
     const auto padding = Block::PaddingLanes(text + cursor.scan);
     // A line break after whole groups: the groups in front of it as they
     // stand, then over the run of skipped bytes (as in DecodeBlock128).
+    // Runs of characters shorter than a block are no line layout: they go
+    // to DecodeScattered.
     const unsigned first = LowestLane(~alphabet);
-    if (first % 4 == 0) {
+    const bool shortRun =
+        lineStart >= 0 && cursor.scan + static_cast<std::int32_t>(first) - lineStart < kBytes;
+    if (first % 4 == 0 && !shortRun) {
       if (first > 0) Block::StoreFirstGroups(dst + cursor.written, block.values, first / 4);
       cursor.written += static_cast<std::int32_t>(3 * first / 4);
       cursor.read = cursor.scan + static_cast<std::int32_t>(first);
@@ -327,11 +345,9 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
       continue;
     }
     lineStart = -1;  // what follows is no longer one plain line
-    // Skipped bytes or "=": the first 16 bytes take the 128-bit step, and the
-    // next block is looked at from wherever that leaves the scan.
-    if (!DecodeBlock128(Block::FirstHalf(block, alphabet, padding), cursor, dst)) {
-      return FinishDecode(text, count, dst, cursor);
-    }
+    const SkipLoopEnd end = DecodeScattered(ScatteredSteps<Block>{}, text, count, dst, cursor);
+    if (end == SkipLoopEnd::kPadding) return FinishDecode(text, count, dst, cursor);
+    if (end == SkipLoopEnd::kTextEnd) break;
   }
   while (count - cursor.scan >= 16) {
     if (!DecodeBlock128(Classify128(LoadU128(text + cursor.scan)), cursor, dst)) break;

@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base64/base64_kernel_scattered.h"
 #include "base64/base64_kernel_shared.h"
 #include "base64/base64_kernels.h"
+#include "base64/base64_simd_tables.h"
 #include "platform/simd/groups_neon.h"
 
 namespace zrk::base64 {
@@ -273,10 +275,6 @@ __attribute__((always_inline)) inline bool DecodeCleanBlock(const unsigned char*
   return block.clean;
 }
 
-inline bool IsAlphabet(std::uint8_t c) { return (kValidLow[c & 0x0F] & kValidHigh[c >> 4]) == 0; }
-// A byte the tolerant decoder skips anywhere: neither alphabet nor "=".
-inline bool IsSkipped(std::uint8_t c) { return !IsAlphabet(c) && c != kPadding; }
-
 // Where decoding stands. `read` is where the caller resumes (just after the
 // last group's fourth character), `scan` the next byte to look at; between
 // them lie only skipped bytes. `runStart` is the first character of the
@@ -326,6 +324,56 @@ inline void DecodeRunEnd(const unsigned char* text, unsigned char* dst, DecodeSt
   s.read = s.scan = end;
   s.written += 3 * groups;
 }
+
+// A bit per lane of two registers whose lanes are all ones or all zeros:
+// `low`'s in bits 0 to 15, `high`'s in bits 16 to 31, so that one move to
+// a general register takes both.
+inline std::uint32_t LaneBits(uint8x16_t low, uint8x16_t high) {
+  static constexpr std::uint8_t kLaneBits[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const uint8x16_t weights = vld1q_u8(kLaneBits);
+  const uint8x16_t lowBits = vandq_u8(low, weights);
+  const uint8x16_t highBits = vandq_u8(high, weights);
+  const uint8x8_t pairs = vpadd_u8(vpadd_u8(vget_low_u8(lowBits), vget_high_u8(lowBits)),
+                                   vpadd_u8(vget_low_u8(highBits), vget_high_u8(highBits)));
+  return vget_lane_u32(vreinterpret_u32_u8(vpadd_u8(pairs, pairs)), 0);
+}
+
+// DecodeScattered's steps (base64_kernel_scattered.h): sixteen text bytes
+// in lane order, each 8-lane half's characters packed with vtbl; the
+// values decoded sixteen groups at a time, deinterleaved by vld4.
+struct ScatteredNeon {
+  const ClassTables& t;
+  static constexpr std::int32_t kBytes = 16;
+  static constexpr std::int32_t kDecodeValues = kCharsOf<Sixteen>;
+  struct Classes {
+    uint8x16_t values;
+    std::uint32_t lanes;  // bits 0 to 15: alphabet characters; 16 to 31: "="
+  };
+  static uint8x16_t Load(const unsigned char* at) { return vld1q_u8(at); }
+  Classes Classify(uint8x16_t text) const {
+    uint8x16_t bad;
+    const uint8x16_t values = ClassifyLanes(text, t, bad);
+    return {values, LaneBits(vceqq_u8(bad, vdupq_n_u8(0)), EqualLanes(text, kPadding))};
+  }
+  static unsigned AlphabetLanes(const Classes& block) { return block.lanes & 0xFFFF; }
+  static unsigned PaddingLanes(const Classes& block, const unsigned char*) { return block.lanes >> 16; }
+  static unsigned char* AppendAlphabet(unsigned char* at, const Classes& block, unsigned lanes) {
+    const unsigned low = lanes & 0xFF;
+    const unsigned high = lanes >> 8;
+    vst1_u8(at, vtbl1_u8(vget_low_u8(block.values), vld1_u8(kSimdTables.compactShuffle[low])));
+    at += kSimdTables.bitCount[low];
+    vst1_u8(at, vtbl1_u8(vget_high_u8(block.values), vld1_u8(kSimdTables.compactShuffle[high])));
+    return at + kSimdTables.bitCount[high];
+  }
+  static void DecodeValues(unsigned char* out, const unsigned char* from) {
+    Sixteen::Store(out, simd::JoinGroups(Sixteen::LoadCharacters(from)));
+  }
+  static void DecodeFirstGroups(unsigned char* out, const unsigned char* from, unsigned groups) {
+    unsigned char bytes[kBytesOf<Sixteen>];
+    DecodeValues(bytes, from);
+    std::memcpy(out, bytes, 3 * groups);
+  }
+};
 
 // The characters of a line and the skipped bytes after them.
 struct LineLayout {
@@ -386,9 +434,9 @@ inline void DecodeLines(const unsigned char* text, std::int32_t count, unsigned 
 
 // The whole decoder kernel: clean blocks; at the end of a run of alphabet
 // characters its last groups, then over a run of skipped bytes that starts
-// at a group start (two lines alike switch to DecodeLines). Anything else
-// (a skipped byte inside a group, "=", the end of the span) goes back to
-// the caller's tolerant scalar step.
+// at a group start (two lines alike switch to DecodeLines). A skipped byte
+// inside a group, or runs shorter than a block, go to DecodeScattered;
+// "=" and the end of the span back to the caller's tolerant scalar step.
 DecodedGroups DecodeGroupsNeon(const unsigned char* text, std::int32_t count, unsigned char* dst) {
   const ClassTables t = LoadClassTables();
   DecodeState s;
@@ -400,14 +448,20 @@ DecodedGroups DecodeGroupsNeon(const unsigned char* text, std::int32_t count, un
     while (runEnd < count && IsAlphabet(text[runEnd])) ++runEnd;
     const std::int32_t groups = (runEnd - s.scan) / 4;
     if (groups > 0) DecodeRunEnd(text, dst, s, groups, t);
-    if (runEnd == count || runEnd != s.scan) break;
+    if (runEnd == count) break;
+    if (runEnd != s.scan || runEnd - s.runStart < kCharsOf<Eight>) {
+      if (DecodeScattered(ScatteredNeon{t}, text, count, dst, s) != SkipLoopEnd::kCleanRun) break;
+      s.runStart = s.scan;
+      previous = LineLayout{};
+      continue;
+    }
     std::int32_t next = runEnd;
     while (next < count && IsSkipped(text[next])) ++next;
     if (next == count || text[next] == kPadding) break;
     // Runs start and end at group starts, so a line is whole groups.
     const LineLayout layout{runEnd - s.runStart, next - runEnd};
     s.scan = s.runStart = next;
-    if (layout == previous && layout.chars >= kCharsOf<Eight>) {
+    if (layout == previous) {
       DecodeLines(text, count, dst, s, layout, t);
       previous = LineLayout{};
     } else {

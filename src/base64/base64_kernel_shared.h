@@ -38,6 +38,12 @@ constexpr bool ClassificationMatchesTable() {
 }
 static_assert(ClassificationMatchesTable(), "SIMD classification disagrees with the alphabet");
 
+// The same classification one byte at a time, for the few bytes a kernel
+// looks at outside its vectors.
+inline bool IsAlphabet(std::uint8_t c) { return (kValidLow[c & 0x0F] & kValidHigh[c >> 4]) == 0; }
+// A byte the tolerant decoder skips anywhere: neither alphabet nor "=".
+inline bool IsSkipped(std::uint8_t c) { return !IsAlphabet(c) && c != kPadding; }
+
 // ---- The URL-safe rewrites ----------------------------------------------
 
 // The two rewrites between the alphabets: "+" and "/" to "-" and "_" (in

@@ -37,8 +37,10 @@ struct Block128 {
   static void StoreFirstGroups(unsigned char* out, Vec values, unsigned groups) {
     StoreGroups128(out, JoinGroups128(values), groups);
   }
-  static Classified128 FirstHalf(const Classes& block, unsigned alphabet, unsigned padding) {
-    return {block.values, alphabet, padding};
+  static unsigned char* AppendAlphabet(unsigned char* at, const Classes& block, unsigned lanes) {
+    const unsigned low = lanes & 0xFF;
+    const unsigned high = lanes >> 8;
+    return StoreCompactedHalves128(at, CompactHalves128(block.values, low, high), low, high);
   }
 };
 

@@ -81,19 +81,43 @@ inline Classified128 Classify128(__m128i text) {
   return {block.values, AlphabetLanes128(block), PaddingLanes128(text)};
 }
 
+// The pshufb controls that move each 8-lane half's kept lanes (`low` and
+// `high`, 8 bits each) to the start of that half, each in its own lane
+// numbers: the high half's are 8 short, which the caller adds.
+inline __m128i EightLaneControls(unsigned low, unsigned high) {
+  const __m128i lowControl =
+      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSimdTables.compactShuffle[low]));
+  return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lowControl),
+                                       reinterpret_cast<const double*>(kSimdTables.compactShuffle[high])));
+}
+
+// The lanes set in `low` and `high` (8 bits each) moved to the start of
+// their 8-lane half of `values`, in order.
+inline __m128i CompactHalves128(__m128i values, unsigned low, unsigned high) {
+  // The high half's lane numbers are 8 more; 0x80 + 8 still yields zero.
+  return _mm_shuffle_epi8(values,
+                          _mm_add_epi8(EightLaneControls(low, high), _mm_set_epi64x(0x0808080808080808, 0)));
+}
+
+// Stores the kept lanes of both halves that CompactHalves128 packed, one
+// after the other, at `at`; returns where they end. Writes 8 bytes from
+// where each half's lanes start.
+inline unsigned char* StoreCompactedHalves128(unsigned char* at, __m128i halves, unsigned low, unsigned high) {
+  // Through doubles: a 64-bit integer store becomes two 32-bit ones.
+  const __m128d both = _mm_castsi128_pd(halves);
+  const double lowHalf = _mm_cvtsd_f64(both);
+  const double highHalf = _mm_cvtsd_f64(_mm_unpackhi_pd(both, both));
+  std::memcpy(at, &lowHalf, sizeof lowHalf);
+  at += kSimdTables.bitCount[low];
+  std::memcpy(at, &highHalf, sizeof highHalf);
+  return at + kSimdTables.bitCount[high];
+}
+
 // Moves the values of the lanes set in `kept` (16 bits) to the front, in
 // order; the lanes after them come out zero.
 inline __m128i Compact128(__m128i values, unsigned kept) {
   const unsigned low = kept & 0xFF;
-  const unsigned high = kept >> 8;
-  const __m128i lowControl =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSimdTables.compactShuffle[low]));
-  const __m128i highControl =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kSimdTables.compactShuffle[high]));
-  // The high half's lane numbers are 8 more; 0x80 + 8 still yields zero.
-  const __m128i control = _mm_unpacklo_epi64(
-      lowControl, _mm_add_epi8(highControl, _mm_set1_epi8(8)));
-  const __m128i halves = _mm_shuffle_epi8(values, control);
+  const __m128i halves = CompactHalves128(values, low, kept >> 8);
   return _mm_shuffle_epi8(
       halves, _mm_loadu_si128(reinterpret_cast<const __m128i*>(
                   kSimdTables.closeGap[kSimdTables.bitCount[low]])));

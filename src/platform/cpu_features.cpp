@@ -6,6 +6,7 @@ namespace zrk::platform {
 namespace {
 
 constexpr std::uint32_t kSsse3Bit = 1u << 9;     // CPUID 1, ECX
+constexpr std::uint32_t kPopcntBit = 1u << 23;   // CPUID 1, ECX
 constexpr std::uint32_t kAvxBit = 1u << 28;      // CPUID 1, ECX
 constexpr std::uint32_t kAvx2Bit = 1u << 5;      // CPUID 7.0, EBX
 constexpr std::uint32_t kAvx512Bits = 1u << 16 | 1u << 30 | 1u << 31;  // CPUID 7.0, EBX: F, BW, VL
@@ -26,9 +27,10 @@ CpuFeatures FeaturesFrom(const CpuIdentification& id) {
       AllSet(id.leaf1Ecx, kOsxsaveBit | kAvxBit) && AllSet(id.xcr0, kXmmState | kYmmState);
   features.avx2 = systemSavesYmm && (id.leaf7Ebx & kAvx2Bit) != 0;
   // The AVX-512 kernels are built with flags that imply AVX2, so the
-  // compiler may use AVX2 instructions there too.
+  // compiler may use AVX2 instructions there too; they count lanes with
+  // POPCNT, which every processor with AVX-512 has.
   features.avx512vbmi = features.avx2 && AllSet(id.xcr0, kZmmState) && AllSet(id.leaf7Ebx, kAvx512Bits) &&
-                        AllSet(id.leaf7Ecx, kVbmiBits);
+                        AllSet(id.leaf7Ecx, kVbmiBits) && (id.leaf1Ecx & kPopcntBit) != 0;
   return features;
 }
 

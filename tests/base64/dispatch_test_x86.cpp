@@ -23,10 +23,11 @@ using zrk::platform::FeaturesFrom;
 constexpr std::uint32_t kSsse3 = 1u << 9;     // CPUID 1, ECX
 constexpr std::uint32_t kOsxsave = 1u << 27;  // CPUID 1, ECX
 constexpr std::uint32_t kAvx = 1u << 28;      // CPUID 1, ECX
+constexpr std::uint32_t kPopcnt = 1u << 23;   // CPUID 1, ECX
 constexpr std::uint32_t kAvx2 = 1u << 5;      // CPUID 7.0, EBX
 constexpr std::uint32_t kAvx512F = 1u << 16, kAvx512Bw = 1u << 30, kAvx512Vl = 1u << 31;  // CPUID 7.0, EBX
 constexpr std::uint32_t kVbmi = 1u << 1, kVbmi2 = 1u << 6;                               // CPUID 7.0, ECX
-constexpr std::uint32_t kAvxCpu = kSsse3 | kOsxsave | kAvx;
+constexpr std::uint32_t kAvxCpu = kSsse3 | kPopcnt | kOsxsave | kAvx;
 constexpr std::uint32_t kAvx512Cpu = kAvx2 | kAvx512F | kAvx512Bw | kAvx512Vl;
 constexpr std::uint32_t kX87 = 1u << 0, kXmm = 1u << 1, kYmm = 1u << 2;
 // XCR0: the opmask registers, the upper halves of zmm0-15, zmm16-31.
@@ -66,6 +67,8 @@ TEST(KernelDispatch, TheTablesFollowTheFeaturesThatCpuAndSystemAllow) {
       {"AVX2 without SSSE3", {kOsxsave | kAvx, kAvx2, 0, kXmm | kYmm}, {avx2, scalar}},
       {"AVX-512 VBMI and VBMI2, the system saves the ZMM state (XCR0 0xE7)",
        {kAvxCpu, kAvx512Cpu, kVbmi | kVbmi2, kZmmSaved}, {avx512, avx2, ssse3, scalar}},
+      {"AVX-512 VBMI and VBMI2 without POPCNT", {kAvxCpu & ~kPopcnt, kAvx512Cpu, kVbmi | kVbmi2, kZmmSaved},
+       {avx2, ssse3, scalar}},
       {"AVX-512 F, BW and VL without VBMI (Skylake-X)", {kAvxCpu, kAvx512Cpu, 0, kZmmSaved}, {avx2, ssse3, scalar}},
       {"VBMI without VBMI2 (Cannon Lake)", {kAvxCpu, kAvx512Cpu, kVbmi, kZmmSaved}, {avx2, ssse3, scalar}},
       {"VBMI2 without VBMI", {kAvxCpu, kAvx512Cpu, kVbmi2, kZmmSaved}, {avx2, ssse3, scalar}},
@@ -83,7 +86,7 @@ TEST(KernelDispatch, TheTablesFollowTheFeaturesThatCpuAndSystemAllow) {
       {"VBMI without AVX-512 VL", {kAvxCpu, kAvx512Cpu & ~kAvx512Vl, kVbmi | kVbmi2, kZmmSaved},
        {avx2, ssse3, scalar}},
       {"VBMI without the AVX2 bit", {kAvxCpu, kAvx512Cpu & ~kAvx2, kVbmi | kVbmi2, kZmmSaved}, {ssse3, scalar}},
-      {"VBMI without OSXSAVE", {kSsse3 | kAvx, kAvx512Cpu, kVbmi | kVbmi2, kZmmSaved}, {ssse3, scalar}},
+      {"VBMI without OSXSAVE", {kSsse3 | kPopcnt | kAvx, kAvx512Cpu, kVbmi | kVbmi2, kZmmSaved}, {ssse3, scalar}},
       {"leaf 7 absent (its words read as 0)", {kAvxCpu, 0, 0, kZmmSaved}, {ssse3, scalar}},
       {"every other bit set, no SSSE3 or AVX", {~(kSsse3 | kAvx), ~kAvx2, ~0u, ~0u}, {scalar}},
   };

@@ -1,7 +1,8 @@
 // One suite for every kernel table and for the dispatched entry: each must
 // give the scalar reference's bytes, its counts and its checkpoints, at
 // every length and start offset around the SIMD block sizes, for every byte
-// class at every position, and on line-broken text. Inputs sit at the very
+// class at every position, on line-broken text and on text with bytes to
+// skip at irregular places. Inputs sit at the very
 // end of exact-size heap buffers, so ASan sees any read past the end.
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base64_text_layouts.h"
 #include "kernel_suite.h"
 
 namespace zrk::testing {
@@ -452,12 +454,17 @@ TYPED_TEST(KernelTest, DecodeKernelWritesExactlyWhatItCounts) {
   const base64::Kernels& kernels = *TypeParam::Kernels();
   std::mt19937 random(14);
   const Bytes data = RandomBytes(random, 600);
-  Bytes stray = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  const Bytes clean = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  Bytes stray = clean;
   for (std::size_t at = 5; at < stray.size(); at += 1 + random() % 50) stray[at] = ' ';
-  const Bytes texts[] = {EncodeWith<ScalarTable>(data, 0, 0, {}).bytes,
+  const Bytes texts[] = {clean,
                          EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
                          EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes,
-                         EncodeWith<ScalarTable>(data, 0, 72, B(" \t")).bytes, stray};
+                         EncodeWith<ScalarTable>(data, 0, 72, B(" \t")).bytes,
+                         stray,
+                         LayOut(clean, BlankEvery(4), 1),
+                         LayOut(clean, Strays(3, 40), 2),
+                         LayOut(clean, LinesOf(60, 80, "\r\n"), 3)};
   for (const Bytes& text : texts) {
     for (std::size_t count = 0; count <= text.size(); ++count) {
       const PlacedBytes span(Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count)), 0);
@@ -535,6 +542,115 @@ TYPED_TEST(KernelTest, CheckpointsFallWhereScalarPutsThem) {
     ASSERT_EQ(EncodeCheckpoints<TypeParam>(data, breakposition, B("\r\n"), &got),
               EncodeCheckpoints<ScalarTable>(data, breakposition, B("\r\n"), &expected));
     EXPECT_EQ(got.count, expected.count);
+  }
+}
+
+// Layouts beyond the regular lines: what users paste, and shapes that reach
+// every part of a kernel that packs the characters past bytes to skip:
+// skips before every character down to rare ones, runs of them longer than
+// any vector, a blank between every k characters, lines of random length,
+// and "=" at random places.
+std::vector<TextLayout> IrregularLayouts() {
+  std::vector<TextLayout> layouts;
+  for (const NamedLayout& named : UserLayouts()) layouts.push_back(named.layout);
+  for (const std::int32_t oneIn : {1, 2, 3, 5, 16, 64, 300}) {
+    for (const std::int32_t runMax : {1, 3, 40, 130}) layouts.push_back(Strays(oneIn, runMax));
+  }
+  for (std::int32_t k = 1; k <= 7; ++k) layouts.push_back(BlankEvery(k));
+  for (const TextLayout& lines : {LinesOf(1, 6, "\n"), LinesOf(3, 30, "\r\n", 0, 3), LinesOf(50, 90, "\r\n"),
+                                  LinesOf(70, 80, "\n", 1, 9, '\t'), LinesOf(60, 80, "\r")}) {
+    layouts.push_back(lines);
+  }
+  TextLayout blanksInLines = LinesOf(60, 80, "\r\n");
+  blanksInLines.blankEvery = 4;
+  layouts.push_back(blanksInLines);
+  TextLayout straysInLines = LinesOf(20, 100, "\n", 0, 4);
+  straysInLines.strayOneIn = 32;
+  straysInLines.strayRunMax = 70;
+  layouts.push_back(straysInLines);
+  for (const std::int32_t oneIn : {50, 700, 5000}) {
+    TextLayout padded = Strays(9, 20);
+    padded.paddingOneIn = oneIn;
+    layouts.push_back(padded);
+  }
+  return layouts;
+}
+
+// A clean text of `dataBytes` random bytes, laid out.
+Bytes IrregularText(std::mt19937& random, std::size_t dataBytes, const TextLayout& layout) {
+  const Bytes clean = EncodeWith<ScalarTable>(RandomBytes(random, dataBytes), 0, 0, {}).bytes;
+  return LayOut(clean, layout, static_cast<std::uint32_t>(random()));
+}
+
+TYPED_TEST(KernelTest, IrregularLayoutsMatchScalar) {
+  std::mt19937 random(16);
+  const std::vector<TextLayout> layouts = IrregularLayouts();
+  for (std::size_t l = 0; l < layouts.size(); ++l) {
+    for (const std::size_t dataBytes : {std::size_t{random() % 100}, std::size_t{random() % 3000}, std::size_t{12000}}) {
+      const Bytes text = IrregularText(random, dataBytes, layouts[l]);
+      const std::size_t offset = random() % 4;
+      ASSERT_EQ(DecodeWith<TypeParam>(text, offset), DecodeWith<ScalarTable>(text, 0))
+          << "layout " << l << " n=" << text.size() << " offset " << offset;
+    }
+  }
+}
+
+// Prefixes of irregular texts at every length around the block sizes, at
+// every start offset: every way such a text can end, at every alignment.
+TYPED_TEST(KernelTest, EveryLengthAndOffsetOfIrregularTextsMatchesScalar) {
+  std::mt19937 random(17);
+  for (const TextLayout& layout : {BlankEvery(3), Strays(7, 40), Strays(2), LinesOf(5, 20, "\n", 0, 2)}) {
+    const Bytes text = IrregularText(random, 900, layout);
+    for (const std::size_t n : BoundaryLengths()) {
+      const Bytes prefix(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min(n, text.size())));
+      const Encoded expected = DecodeWith<ScalarTable>(prefix, 0);
+      const std::size_t offsets = n <= 200 ? 32 : 4;
+      for (std::size_t offset = 0; offset < offsets; ++offset) {
+        ASSERT_EQ(DecodeWith<TypeParam>(prefix, offset), expected) << "n=" << prefix.size() << " offset " << offset;
+      }
+    }
+  }
+}
+
+// "=" put in at every place of irregular texts: at a group's first two
+// places it is skipped, at the last two it ends the data, wherever the
+// skipped bytes have moved the group's places to.
+TYPED_TEST(KernelTest, PaddingAtEveryPlaceOfIrregularTexts) {
+  std::mt19937 random(18);
+  for (const TextLayout& layout : {BlankEvery(3), Strays(4, 20), LinesOf(10, 30, "\r\n", 0, 2)}) {
+    const Bytes text = IrregularText(random, 240, layout);
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      Bytes padded = text;
+      padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(at), '=');
+      ASSERT_EQ(DecodeWith<TypeParam>(padded, 0), DecodeWith<ScalarTable>(padded, 0)) << "\"=\" at " << at;
+    }
+  }
+}
+
+// A run of bytes to skip shorter than, as long as and longer than each
+// vector, at every place where it straddles a block edge (16, 32, 64 bytes
+// and more) or the checkpoint spacing: the bytes, the count, and with
+// checkpoints their positions.
+TYPED_TEST(KernelTest, SkipRunsStraddlingBlockEdgesAndCheckpoints) {
+  std::mt19937 random(19);
+  constexpr std::int32_t kSpacing = base64::kCheckpointSpacing;
+  for (const std::size_t edge : {16, 32, 48, 64, 128, kSpacing, 2 * kSpacing}) {
+    const Bytes clean = EncodeWith<ScalarTable>(RandomBytes(random, (edge + 300) / 4 * 3), 0, 0, {}).bytes;
+    for (const std::size_t run : {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+      Bytes skipped(run);
+      for (std::size_t k = 0; k < run; ++k) skipped[k] = static_cast<unsigned char>(kStrayBytes[k % kStrayBytes.size()]);
+      for (std::size_t start = edge - std::min(edge, run + 1); start <= edge + 1; ++start) {
+        Bytes text = clean;
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(start), skipped.begin(), skipped.end());
+        ASSERT_EQ(DecodeWith<TypeParam>(text, 0), DecodeWith<ScalarTable>(text, 0))
+            << "edge " << edge << " run " << run << " from " << start;
+        if (edge < static_cast<std::size_t>(kSpacing)) continue;
+        ::Base64RunResult got, expected;
+        ASSERT_EQ(DecodeCheckpoints<TypeParam>(text, 0, &got), DecodeCheckpoints<ScalarTable>(text, 0, &expected))
+            << "edge " << edge << " run " << run << " from " << start;
+        ASSERT_EQ(got.count, expected.count);
+      }
+    }
   }
 }
 

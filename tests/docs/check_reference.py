@@ -30,6 +30,7 @@ usage: check_reference.py REFERENCE LIBRARY --version 21.6 --changelog CHANGELOG
 HOST_COMMAND is plugin-host (under wine for the Windows build).
 """
 import argparse
+import hashlib
 import os
 import re
 import subprocess
@@ -46,13 +47,44 @@ DECLARATION_LINES = [
 ]
 # What each uuDecodeZRK row starts from; the reference says so in these words.
 BYREF_START = {"name": b"unchanged", "mode": -1}
-BYREF_START_TEXT = ['Var name As String = "unchanged"', "Var mode As Integer = -1"]
+BYREF_START_TEXT = ['Dim name As String = "unchanged"', "Dim mode As Integer = -1"]
 # The situations a "When" cell may name, as plugin-host makes them: the
 # host answers the plug-in's request with nothing, as a host that cannot.
 HOST_CONDITIONS = {
     "Xojo cannot convert the name to UTF-8": ["--missing", "PluginGetStringData"],
-    "Xojo has no memory for the result string": ["--missing", "REALBuildStringWithEncoding"],
 }
+# The situations of memory: the host has no memory for strings larger than
+# a limit made from the row, so that the string named fails and every
+# smaller one is made. Each gives (limit, the size of the first string the
+# host must have had no memory for, None for any) from the row's call and
+# its first run.
+def _utf8_of_name(arguments, first):
+    """uuEncodeZRK's name as Xojo's UTF-8 data: bytes of 128 and above of
+    a name with no encoding are read as Windows-1252, as the plug-in
+    declares them. The host's UTF-8 data carries a zero byte after the text."""
+    name = arguments[1]
+    utf8 = name if max(name, default=0) < 0x80 else name.decode("cp1252").encode("utf-8")
+    return len(utf8), len(utf8) + 1
+
+
+MEMORY_CONDITIONS = {
+    "Xojo has no memory for the result string": lambda arguments, first: (len(first["result"]) - 1,
+                                                                          len(first["result"])),
+    "Xojo has no memory for the name's string": lambda arguments, first: (len(first["name"]) - 1,
+                                                                          len(first["name"])),
+    "Xojo has no memory for the name's UTF-8 text": _utf8_of_name,
+    "Xojo has no memory for any new string": lambda arguments, first: (0, None),
+}
+HOST_NO_MEMORY = re.compile(r"; host had no memory for (\d+) bytes in \w+")
+# Names of the API 2.0 (Xojo 2019r2 on) that the reference's xojo code may
+# not use: the IDEs that load the plug-in are older. The reference's table
+# of equivalents gives them beside their classic forms.
+API2_ONLY = re.compile(r"\b(Var|AddUserInterfaceUpdate|UserInterfaceUpdate|DesktopProgressBar|MaximumValue|EndOfFile|"
+                       r"BinaryStream\.(?:Create|Open)|IndexOf|Pressed)\b")
+# The text of the reference's SafeFileName function (its lines with the
+# blanks at their ends dropped), which safe_file_name transcribes.
+SAFE_FILE_NAME_DIGEST = "9e0779bee496a7d1"
+DEVICE_NAMES = {"CON", "PRN", "AUX", "NUL"} | {f"{kind}{n}" for kind in ("COM", "LPT") for n in range(1, 10)}
 CHANGELOG_ENTRY = re.compile(r"^## (?P<version>\d+(?:\.\d+)+) [-\u2013\u2014] (?P<date>\d{4}-\d{2}-\d{2})$")
 RAISED_STATUS = 3  # plugin-host call: the method raised a host exception
 RAISES = re.compile(r'(?P<class>\w+) "(?P<message>.*)"')
@@ -332,6 +364,36 @@ def check_run(where, shown, row, command, expected, encoding, raises, host_comma
     return raw_err
 
 
+def check_byref(where, shown, row, columns, raw_err, failures):
+    """The by-reference values plugin-host printed against the row's cells
+    (columns: {variable: column})."""
+    for variable, column in columns.items():
+        if column in row and raw_err is not None:
+            value = value_of(code_of(row[column]))
+            printed = f"{variable}: ".encode() + (str(value).encode() if isinstance(value, int) else value)
+            if printed not in raw_err:
+                failures.append(f"{where}: {shown}the reference says {printed!r}, plugin-host: {raw_err}")
+
+
+def safe_file_name(name):
+    """The reference's SafeFileName, line for line, on bytes."""
+    last = name.replace(b"\\", b"/").split(b"/")[-1]
+    kept = bytes(c if (0x30 <= c <= 0x39 or 0x41 <= c <= 0x5A or 0x61 <= c <= 0x7A or c in b"-_.") else 0x5F
+                 for c in last)
+    kept = kept[:100].rstrip(b".")
+    if kept.startswith(b"."):
+        kept = b"_" + kept[1:]
+    if kept.split(b".")[0].upper().decode() in DEVICE_NAMES:
+        kept = b"_" + kept
+    return kept
+
+
+def safe_file_name_text(markdown):
+    """The SafeFileName function's lines in the reference, blanks at their ends dropped."""
+    match = re.search(r"^Function SafeFileName\(.*?^End Function$", markdown, re.MULTILINE | re.DOTALL)
+    return "\n".join(line.rstrip() for line in match.group(0).splitlines()) if match else None
+
+
 def check_example(number, row, host_command, library, scratch, failures):
     where = f"reference line {number}"
     shown = f"{row['Xojo call']}: "
@@ -341,20 +403,40 @@ def check_example(number, row, host_command, library, scratch, failures):
     # Without a "When" cell the row's one run may raise; with one, the
     # first run is the ordinary one and the raising belongs to the situation.
     raises = raised_status(row["Raises"]) if row.get("Raises") and not when else None
-    raw_err = check_run(where, shown, row, command, value_of(code_of(row["Result"])), row.get("Encoding"), raises,
+    result = value_of(code_of(row["Result"]))
+    raw_err = check_run(where, shown, row, command, result, row.get("Encoding"), raises,
                         host_command, scratch, failures)
-    for variable in ("name", "mode"):
-        if variable in row and raw_err is not None:
-            value = value_of(code_of(row[variable]))
-            printed = f"{variable}: ".encode() + (str(value).encode() if isinstance(value, int) else value)
-            if printed not in raw_err:
-                failures.append(f"{where}: {shown}the reference says {printed!r}, plugin-host: {raw_err}")
+    check_byref(where, shown, row, {"name": "name", "mode": "mode"}, raw_err, failures)
+    if "SafeFileName(name)" in row:
+        named = value_of(code_of(row["name"]))
+        said = value_of(code_of(row["SafeFileName(name)"]))
+        if safe_file_name(named) != said:
+            failures.append(f"{where}: SafeFileName({named!r}) gives {safe_file_name(named)!r}, the reference says "
+                            f"{said!r}")
     if when:
-        if when not in HOST_CONDITIONS:
+        shown = f"{row['Xojo call']} when {when}: "
+        if when in HOST_CONDITIONS:
+            situation, size = HOST_CONDITIONS[when], None
+        elif when in MEMORY_CONDITIONS:
+            first = {"result": result, "name": value_of(code_of(row["name"])) if "name" in row else b""}
+            limit, size = MEMORY_CONDITIONS[when]([a for a in arguments if not isinstance(a, tuple)], first)
+            if limit < 0:
+                raise ValueError(f"{when!r} needs a string of at least one byte")
+            situation = ["--no-memory-above", str(limit)]
+        else:
             raise ValueError(f"no host situation {when!r}")
         raises = raised_status(row.get("Raises", ""))
-        check_run(where, f"{row['Xojo call']} when {when}: ", row, [*command, *HOST_CONDITIONS[when]],
-                  value_of(code_of(row["Then"])), None, raises, host_command, scratch, failures)
+        raw_err = check_run(where, shown, row, [*command, *situation], value_of(code_of(row["Then"])), None, raises,
+                            host_command, scratch, failures)
+        check_byref(where, shown, row, {"name": "Then name", "mode": "Then mode"}, raw_err, failures)
+        if when in MEMORY_CONDITIONS and raw_err is not None:
+            status = [line for line in raw_err if line.startswith(b"result: ")][-1].decode("utf-8", "replace")
+            noted = HOST_NO_MEMORY.search(status)
+            if not noted:
+                failures.append(f"{where}: {shown}the host never ran out of memory: {status!r}")
+            elif size is not None and int(noted.group(1)) != size:
+                failures.append(f"{where}: {shown}the first string without memory had {noted.group(1)} bytes, not "
+                                f"the {size} of the one the situation names: {status!r}")
 
 
 def run_example(number, row, host_command, library):
@@ -365,6 +447,22 @@ def run_example(number, row, host_command, library):
         except (ValueError, KeyError) as problem:
             failures.append(f"reference line {number}: {problem}")
     return failures
+
+
+def check_classic_api(markdown, failures):
+    """No line of the xojo code blocks uses an API 2.0 name outside its comment."""
+    in_xojo = False
+    for number, line in enumerate(markdown.splitlines(), 1):
+        if line.startswith("```"):
+            in_xojo = line.strip() == "```xojo" if not in_xojo else False
+            continue
+        if not in_xojo:
+            continue
+        code = re.sub(r'"(?:[^"]|"")*"', '""', line).split("//")[0]
+        found = API2_ONLY.search(code)
+        if found:
+            failures.append(f"reference line {number}: {found.group(0)} is API 2.0, which the IDEs that load the "
+                            f"plug-in do not compile; write its classic form")
 
 
 def check_changelog(markdown, changelog, version, failures):
@@ -401,6 +499,12 @@ def main():
     if not match or match.group(1) != args.version:
         failures.append(f"the reference does not say 'Its version is {args.version}'")
     check_changelog(markdown, args.changelog.read_text(encoding="utf-8"), args.version, failures)
+    check_classic_api(markdown, failures)
+    text = safe_file_name_text(markdown)
+    digest = hashlib.sha256(text.encode()).hexdigest()[:16] if text else None
+    if digest != SAFE_FILE_NAME_DIGEST:
+        failures.append(f"the reference's SafeFileName is not the one safe_file_name transcribes (digest {digest}): "
+                        f"make safe_file_name do what it does, then set SAFE_FILE_NAME_DIGEST")
     rows = example_tables(markdown) + code_examples(markdown)
     if not any(row.get("Raises") for _, row in rows):
         failures.append("the reference has no example of a raised exception")

@@ -2,6 +2,7 @@
 // registered routine, a host string (or nil) out.
 #include "base64_api_fixture.h"
 #include "byte_compare.h"
+#include "plugin_methods.h"
 
 namespace base64_api {
 namespace {
@@ -106,6 +107,26 @@ TEST_F(GlobalMethods, RoundTripsInBothForms) {
       EXPECT_TRUE(zrktest::SameBytes(Bytes("DecodeBase64URLZRK", {Str(*url)}), data)) << n << " at " << breakposition;
     }
   }
+}
+
+// The global methods (uu included) have no Yield property and never yield
+// to the host, however long they run: the reference's advice on threads
+// rests on it. Each runs on inputs past the class's progress steps.
+TEST_F(GlobalMethods, NeverYieldToTheHost) {
+  const std::string data = PatternBytes(100000);
+  const std::optional<std::string> text = Bytes("EncodeBase64ZRK", {Str(data), Int(76), Str("\r\n")});
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(zrkhost::YieldCount(), 0);
+  EXPECT_TRUE(Bytes("EncodeBase64URLZRK", {Str(data)}).has_value());
+  EXPECT_TRUE(Bytes("DecodeBase64ZRK", {Str(*text)}).has_value());
+  EXPECT_TRUE(Bytes("DecodeBase64URLZRK", {Str(*text)}).has_value());
+  EXPECT_EQ(zrkhost::YieldCount(), 0);
+  for (const zrktest::PluginMethod& m : zrktest::PluginMethods()) {
+    if (zrktest::IsClassMethod(m)) continue;
+    Call(m.method, m.arguments);
+    EXPECT_EQ(zrkhost::YieldCount(), 0) << m.method;
+  }
+  EXPECT_TRUE(zrkhost::RaisedExceptions().empty());
 }
 
 }  // namespace

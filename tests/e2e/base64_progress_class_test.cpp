@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include "base64/base64_scalar.h"
+#include "base64_text_layouts.h"
+
 namespace base64_api {
 namespace {
 
@@ -165,6 +168,59 @@ TEST_F(ProgressClass, NestedCallFromTheYieldCallback) {
   EXPECT_EQ(zrkhost::TakeEvents(),
             (Events{Start(b), Yield(), Working(b, 0.0), Yield(), Start(b), Yield(), Working(b, 0.0),
                     Finished(b, false), Working(b, 0.48), Yield(), Working(b, 0.96), Finished(b, false)}));
+}
+
+std::string LaidOut(const std::string& clean, const zrk::testing::TextLayout& layout, std::uint32_t seed) {
+  const std::vector<unsigned char> text =
+      zrk::testing::LayOut(std::vector<unsigned char>(clean.begin(), clean.end()), layout, seed);
+  return std::string(text.begin(), text.end());
+}
+
+// The scalar table's checkpoint positions in `text`.
+std::vector<std::int32_t> ScalarCheckpoints(const std::string& text) {
+  std::vector<std::int32_t> positions;
+  const auto record = [](void* context, std::int32_t position) {
+    static_cast<std::vector<std::int32_t>*>(context)->push_back(position);
+    return false;
+  };
+  std::vector<unsigned char> out(text.size());
+  zrk::base64::DecodeRun(zrk::base64::kScalarKernels, reinterpret_cast<const unsigned char*>(text.data()),
+                         out.data(), static_cast<std::int32_t>(text.size()), {record, &positions});
+  return positions;
+}
+
+// Text with bytes to skip at irregular places, whichever table the library
+// chose on this machine: a yield and Working at each of the scalar table's
+// checkpoints, the bytes of DecodeBase64ZRK, and a cancel at the second
+// Working.
+TEST_F(ProgressClass, IrregularTextsRaiseTheScalarTablesEvents) {
+  HostInstance b = NewBase64();
+  SetYield(b, true);
+  const std::string clean = Base64Text(45000);
+  for (const zrk::testing::NamedLayout& named : zrk::testing::UserLayouts()) {
+    const std::string text = LaidOut(clean, named.layout, zrk::testing::kUserLayoutSeed);
+    const std::vector<std::int32_t> positions = ScalarCheckpoints(text);
+    Events expected{Start(b)};
+    for (const std::int32_t position : positions) {
+      expected.push_back(Yield());
+      expected.push_back(Working(b, static_cast<double>(position) / static_cast<double>(text.size())));
+    }
+    expected.push_back(Finished(b, false));
+    EXPECT_EQ(Decode(b, text).bytes, Bytes("DecodeBase64ZRK", {Str(text)})) << named.name;
+    const Events events = zrkhost::TakeEvents();
+    EXPECT_EQ(events, expected) << named.name << ": " << Describe(events);
+  }
+
+  RecordingHandlers cancelSecond;
+  cancelSecond.cancelAtWorking = 2;
+  ASSERT_TRUE(zrkhost::InstallRecordingHandlers(b, cancelSecond));
+  const std::string text = LaidOut(clean, zrk::testing::BlankEvery(4), 1);
+  const std::vector<std::int32_t> positions = ScalarCheckpoints(text);
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_EQ(Decode(b, text).bytes, std::nullopt);
+  EXPECT_EQ(zrkhost::TakeEvents(),
+            (Events{Start(b), Yield(), Working(b, 0.0), Yield(),
+                    Working(b, static_cast<double>(positions[1]) / static_cast<double>(text.size())), Finished(b, true)}));
 }
 
 TEST_F(ProgressClass, AgreesWithTheGlobalMethods) {

@@ -65,6 +65,18 @@ CASES = [
      None, {"name.txt": b"n\xe9"}, b"",
      b'result: nil; raised RuntimeException "C++ Exception: the file name has no UTF-8 text" error 0\n',
      RAISED, {}),
+    # Strings of more than N bytes get no memory during the call: the
+    # 3-byte result fails, the 1-byte name is made; with 0 even the
+    # exception's message has none.
+    ("--no-memory-above: only the result fails", ["uuDecodeZRK", "begin 644 f\n#86)C\n`\n", "", "0",
+                                                  "--no-memory-above", "2"], None, {}, b"",
+     b"name: f\nmode: 420\nresult: nil; host had no memory for 3 bytes in REALBuildStringWithEncoding\n", OK, {}),
+    ("--no-memory-above 0: no string at all", ["uuEncodeZRK", "abc", "@name.txt", "420", "--no-memory-above", "0"],
+     None, {"name.txt": b"n\xe9"}, b"",
+     b'result: nil; raised RuntimeException "" error 0; host had no memory for 2 bytes in '
+     b'REALBuildStringWithEncoding (2 failures)\n', RAISED, {}),
+    ("--no-memory-above needs a number", ["EncodeBase64ZRK", "abc", "--no-memory-above", "-1"], None, {}, b"",
+     b'plugin-host call: --no-memory-above needs a number of bytes, not "-1"\n', USAGE, {}),
     ("-- ends the options", ["EncodeBase64ZRK", "--", "--x"], None, {}, b"LS14",
      b"result: 4 bytes, encoding 0x00000600\n", OK, {}),
     ("class method with events", ["Base64ZRK.EncodeBase64", "ABC", "76", "", "--events"], None, {}, b"QUJD",
@@ -104,8 +116,8 @@ USAGE_CASES = [
 ]
 
 OPTIONS = {
-    "call": ["--out FILE", "--events", "--yield", "--host-version V", "--runtime", "--missing NAME...",
-             "--help", "--"],
+    "call": ["--out FILE", "--events", "--yield", "--no-memory-above N", "--host-version V", "--runtime",
+             "--missing NAME...", "--help", "--"],
     "info": ["--host-version V", "--runtime", "--missing NAME...", "--help", "--"],
 }
 

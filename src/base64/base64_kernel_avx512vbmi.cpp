@@ -8,6 +8,13 @@
 // the CPU has AVX-512 F, BW, VL, VBMI and VBMI2 and the system saves the
 // opmask and ZMM state (platform/cpu_features.h).
 //
+// 512-bit registers rather than the same steps in 256-bit ones (AVX-512
+// VL), measured on a Zen 5 against the AVX2 table in the same runs, at 16
+// KiB and 1 MiB: encoding 4.0 and 1.7 times the AVX2 speed against 2.1 and
+// 1.7; clean decoding 2.2 and 2.2 against 1.0 and 1.0 (a 128-entry look-up
+// takes two vpermi2b and a blend in 256 bits); 76 + CR LF decoding 1.34
+// and 1.38 (a line at a time) against 1.04 and 1.01 (two lines a round).
+//
 // 32-bit code has eight vector and eight opmask registers: the loops keep
 // their constants in registers and nothing else. No 64-byte value is kept
 // on the stack across a call: 32-bit Windows only guarantees 4-byte stack
@@ -87,11 +94,15 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx512Vbmi(const unsig
 }
 
 // Whole lines of at least sixteen groups with a break string of at most 64
-// bytes, a line at a time:
-// its sixteen-group steps, then the groups left over through one opmask
-// step, then the break string. Every line but the last loads 64 bytes a
-// step without asking whether that stays inside the input (the next line
-// follows); the last line goes through the group encoder, which asks.
+// bytes, a line at a time: its sixteen-group steps, one more that ends with
+// the line for the groups left over (it encodes some groups again, with the
+// same characters), then the break string, whose store the next line's
+// first step overwrites past the break. Every line but the last loads 64
+// bytes a step without asking whether that stays inside the input (the
+// next line follows); the last line goes through the group encoder, which
+// asks. With the groups left over through an opmask load and store, a
+// whole call of 1 MiB, 76 + CR LF, ran at 0.93 of the AVX2 table's call
+// (the store into a fresh block); as here at 1.04.
 template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak>
 inline void EncodeLines512(const unsigned char* src, unsigned char* dst, std::int32_t lines,
                            std::int32_t runtimeLineGroups, const unsigned char* breakBytes, std::int32_t L) {
@@ -100,15 +111,13 @@ inline void EncodeLines512(const unsigned char* src, unsigned char* dst, std::in
   const std::int32_t lineBytes = 3 * lineGroups;
   const std::int32_t lineStep = 4 * lineGroups + L;
   const std::int32_t wholeGroups = lineGroups / 16 * 16;
-  const std::int32_t leftOver = lineGroups - wholeGroups;
-  const __mmask64 leftIn = FirstLanes512(3 * static_cast<unsigned>(leftOver));
-  const __mmask64 leftOut = FirstLanes512(4 * static_cast<unsigned>(leftOver));
+  const std::int32_t lastStep = lineGroups - 16;
   for (std::int32_t line = 0; line + 1 < lines; ++line) {
-    std::int32_t at = 0;
-    for (; at < wholeGroups; at += 16) StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
-    if (leftOver != 0) {
-      _mm512_mask_storeu_epi8(dst + 4 * at, leftOut,
-                              EncodeBlock512<alphabet>(_mm512_maskz_loadu_epi8(leftIn, src + 3 * at)));
+    for (std::int32_t at = 0; at < wholeGroups; at += 16) {
+      StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
+    }
+    if (wholeGroups < lineGroups) {
+      StoreU512(dst + 4 * lastStep, EncodeBlock512<alphabet>(LoadU512(src + 3 * lastStep)));
     }
     breakStore.At(dst + 4 * lineGroups);
     src += lineBytes;

@@ -76,12 +76,17 @@ inline __m512i SplitGroups512(__m512i bytes) {
   return Multishift512(Load512(kFieldShifts), PermuteBytes512(Load512(kSpreadGroupBytes), bytes));
 }
 
-// 64 fields (values 0..63, sixteen groups) to the groups' 48 bytes in lanes
-// 0..47; lanes 48..63 come out zero.
-inline __m512i JoinGroups512(__m512i fields) {
+// 64 fields (values 0..63, sixteen groups) to each group's 24 bits in its
+// 32-bit lane, as b2 b1 b0 0, for a permute to pack.
+inline __m512i JoinTriples512(__m512i fields) {
   const __m512i pairs = _mm512_maddubs_epi16(fields, _mm512_set1_epi32(kJoinPairs));
-  const __m512i triples = _mm512_madd_epi16(pairs, _mm512_set1_epi32(kJoinTriples));
-  return PermuteBytes512(Load512(kPackGroupBytes), triples);
+  return _mm512_madd_epi16(pairs, _mm512_set1_epi32(kJoinTriples));
+}
+
+// 64 fields to the groups' 48 bytes in lanes 0..47; lanes 48..63 come out
+// zero.
+inline __m512i JoinGroups512(__m512i fields) {
+  return PermuteBytes512(Load512(kPackGroupBytes), JoinTriples512(fields));
 }
 
 // No lane set. A test of a 64-bit mask as an integer takes it through the
@@ -104,7 +109,7 @@ inline __mmask64 FirstLanes() {
 inline __mmask64 FirstLanes512(unsigned count) {
   const unsigned low = count >= 32 ? ~0u : (1u << count) - 1;
   const unsigned high = count <= 32 ? 0u : count >= 64 ? ~0u : (1u << (count - 32)) - 1;
-  return _kunpackd_mask64(_cvtu32_mask32(high), _cvtu32_mask32(low));
+  return _mm512_kunpackd(_cvtu32_mask32(high), _cvtu32_mask32(low));
 }
 
 }  // namespace

@@ -20,22 +20,13 @@ set(ZRK_SIMD_CPU_WITHOUT_ssse3 pentium3)
 set(ZRK_SIMD_CPU_WITHOUT_avx2 Westmere)
 set(ZRK_SIMD_CPU_WITHOUT_avx512vbmi Haswell)
 
-# Every kernel loop starts at a 32-byte boundary, so that where the linker
-# puts a kernel's code does not decide how many of the CPU's 64-byte fetch
-# windows its loops span: the SSSE3 encoder, its code unchanged, ran at 0.84
-# to 0.92 of its speed once the code linked in front of it had grown by 160
-# bytes (Zen 5, 16 KiB and 1 MiB), and at 0.98 to 1.04 with its loops
-# aligned.
-set(ZRK_SIMD_LOOP_ALIGNMENT -falign-loops=32)
-
 # The kernel files <prefix><kernel>.cpp of this build into `var`, each with
 # its CPU flags. Source properties belong to a directory: call it from the
 # one that builds the files.
 function(zrk_simd_kernel_sources var prefix)
   set(sources "")
   foreach(kernel IN LISTS ZRK_SIMD_KERNELS)
-    set_source_files_properties(${prefix}${kernel}.cpp PROPERTIES
-      COMPILE_OPTIONS "${ZRK_SIMD_FLAGS_${kernel}};${ZRK_SIMD_LOOP_ALIGNMENT}")
+    set_source_files_properties(${prefix}${kernel}.cpp PROPERTIES COMPILE_OPTIONS "${ZRK_SIMD_FLAGS_${kernel}}")
     list(APPEND sources ${prefix}${kernel}.cpp)
   endforeach()
   set(${var} ${sources} PARENT_SCOPE)

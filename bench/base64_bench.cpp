@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "base64/base64_codec.h"
-#include "base64/base64_dispatch.h"
-#include "base64/base64_kernels.h"
+#include "base64_codec/base64_codec.h"
+#include "base64_codec/base64_dispatch.h"
+#include "base64_codec/base64_kernels.h"
 // Found beside this file where scripts/bench builds a baseline revision.
 #include "base64_text_layouts.h"
 

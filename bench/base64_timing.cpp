@@ -14,13 +14,13 @@
 #include <random>
 #include <vector>
 
-#include "base64/base64_codec.h"
-#include "base64/base64_dispatch.h"
-#include "base64/base64_kernels.h"
+#include "base64_codec/base64_codec.h"
+#include "base64_codec/base64_dispatch.h"
+#include "base64_codec/base64_kernels.h"
 #include "base64_text_layouts.h"
-#include "uu/uu_decode.h"
-#include "uu/uu_dispatch.h"
-#include "uu/uu_encode.h"
+#include "uu_codec/uu_decode.h"
+#include "uu_codec/uu_dispatch.h"
+#include "uu_codec/uu_encode.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64_codec.h"
+#include "base64_codec/base64_codec.h"
 #include "entry_table.h"
 #include "registry.h"
 #include "services.h"

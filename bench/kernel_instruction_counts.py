@@ -25,8 +25,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-BASE64 = "src/base64/CMakeFiles/zrk_base64_codec_objects.dir"
-UU = "src/uu/CMakeFiles/zrk_uu_objects.dir"
+BASE64 = "src/base64_codec/CMakeFiles/zrk_base64_codec_objects.dir"
+UU = "src/uu_codec/CMakeFiles/zrk_uu_codec_objects.dir"
 # A Q-register load or store of a structure lists every other D register:
 # {d0,d2,d4} against a D-register form's {d16-d18}.
 Q_FORM = r"\{d\d+,d\d+,d\d+"

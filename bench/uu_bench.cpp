@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "uu/byte_buffer.h"
-#include "uu/uu_decode.h"
+#include "uu_codec/byte_buffer.h"
+#include "uu_codec/uu_decode.h"
 // The per-kernel rows need the kernel tables; without them (a baseline
 // revision from before the kernels) only the dispatched rows are built.
-#if __has_include("uu/uu_dispatch.h")
+#if __has_include("uu_codec/uu_dispatch.h")
 #define ZRK_UU_KERNELS 1
-#include "uu/uu_dispatch.h"
+#include "uu_codec/uu_dispatch.h"
 #endif
-#include "uu/uu_encode.h"
+#include "uu_codec/uu_encode.h"
 #include "uu_reference.h"
 
 namespace {

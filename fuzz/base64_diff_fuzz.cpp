@@ -20,10 +20,10 @@
 #include <iterator>
 #include <vector>
 
-#include "base64/base64_codec.h"
-#include "base64/base64_dispatch.h"
-#include "base64/base64_kernels.h"
-#include "base64/base64_scalar.h"
+#include "base64_codec/base64_codec.h"
+#include "base64_codec/base64_dispatch.h"
+#include "base64_codec/base64_kernels.h"
+#include "base64_codec/base64_scalar.h"
 #include "base64_text_layouts.h"
 
 namespace {

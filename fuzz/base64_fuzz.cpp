@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "base64/base64_codec.h"
+#include "base64_codec/base64_codec.h"
 
 namespace {
 

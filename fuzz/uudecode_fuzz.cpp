@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "uu/uu_decode.h"
-#include "uu/uu_dispatch.h"
-#include "uu/uu_encode.h"
+#include "uu_codec/uu_decode.h"
+#include "uu_codec/uu_dispatch.h"
+#include "uu_codec/uu_encode.h"
 
 namespace {
 

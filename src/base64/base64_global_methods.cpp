@@ -4,7 +4,7 @@
 // the encoding "unknown", which the builder turns into ASCII for 7-bit data
 // (the encoders tell it that only their break string can hold other bytes).
 // Nil stands for an empty result and for every failure.
-#include "base64/base64_codec.h"
+#include "base64_codec/base64_codec.h"
 #include "base64/base64_methods.h"
 #include "exceptions/host_exception.h"
 #include "platform/blocks.h"

@@ -7,7 +7,7 @@
 // or call the same instance again) whenever the run yields.
 #include <cstddef>
 
-#include "base64/base64_codec.h"
+#include "base64_codec/base64_codec.h"
 #include "base64/base64_methods.h"
 #include "base64/base64_progress_class.h"
 #include "frame/definitions.h"

@@ -12,9 +12,9 @@
 #include "strings/host_string.h"
 #include "strings/rb_bytes.h"
 #include "strings/rb_text.h"
-#include "uu/byte_buffer.h"
-#include "uu/uu_decode.h"
-#include "uu/uu_encode.h"
+#include "uu_codec/byte_buffer.h"
+#include "uu_codec/uu_decode.h"
+#include "uu_codec/uu_encode.h"
 
 namespace {
 

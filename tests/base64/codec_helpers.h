@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64_codec.h"
+#include "base64_codec/base64_codec.h"
 
 namespace zrk::testing {
 

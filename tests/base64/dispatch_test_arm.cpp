@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "base64/base64_dispatch.h"
-#include "base64/base64_kernels.h"
-#include "base64/base64_scalar.h"
+#include "base64_codec/base64_dispatch.h"
+#include "base64_codec/base64_kernels.h"
+#include "base64_codec/base64_scalar.h"
 #include "platform/cpu_features.h"
 
 namespace {

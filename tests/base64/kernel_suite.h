@@ -13,10 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base64/base64_codec.h"
-#include "base64/base64_dispatch.h"
-#include "base64/base64_kernels.h"
-#include "base64/base64_scalar.h"
+#include "base64_codec/base64_codec.h"
+#include "base64_codec/base64_dispatch.h"
+#include "base64_codec/base64_kernels.h"
+#include "base64_codec/base64_scalar.h"
 
 namespace zrk::testing {
 

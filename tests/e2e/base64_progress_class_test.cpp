@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "base64/base64_scalar.h"
+#include "base64_codec/base64_scalar.h"
 #include "base64_text_layouts.h"
 
 namespace base64_api {

@@ -1,8 +1,8 @@
-# cmake -DCXX=... "-DCXX_FLAGS=..." -DINCLUDES=dir;dir -DSOURCES=src -DFORBIDDEN=a,b -DFOREIGN=f/x.h,f/y.h
+# cmake -DCXX=... "-DCXX_FLAGS=..." -DINCLUDES=dir;dir -DSOURCES=src -DFORBIDDEN=a,b
 #       [-DOTHER_ARCH=f/z.h,...] -DWORK=dir -P include_probe.cmake
-# Every header of each folder under INCLUDES but the FOREIGN ones and those
-# of the other instruction set's kernels (OTHER_ARCH) must compile; a header of each FORBIDDEN folder must not be found, and each
-# FOREIGN header must stop at a header it cannot find.
+# Every header of each folder under INCLUDES but those of the other
+# instruction set's kernels (OTHER_ARCH) must compile, and a header of each
+# FORBIDDEN folder must not be found.
 cmake_minimum_required(VERSION 3.24)
 # The target's own flags (-m32, or the ARM build's) come first.
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
@@ -26,7 +26,6 @@ function(probe header)
   set(output "${out}" PARENT_SCOPE)
 endfunction()
 
-string(REPLACE "," ";" foreign "${FOREIGN}")
 string(REPLACE "," ";" otherArch "${OTHER_ARCH}")
 set(failures 0)
 set(reachable "")
@@ -35,7 +34,7 @@ foreach(dir IN LISTS INCLUDES)
   list(APPEND reachable ${folders})
   foreach(folder IN LISTS folders)
     file(GLOB headers RELATIVE ${dir} ${dir}/${folder}/*.h)
-    list(REMOVE_ITEM headers ${foreign} ${otherArch})
+    list(REMOVE_ITEM headers ${otherArch})
     foreach(header IN LISTS headers)
       probe(${header})
       if(NOT ok)
@@ -57,14 +56,6 @@ foreach(folder IN LISTS forbidden)
   probe(${header})
   if(ok OR NOT output MATCHES "${header}: No such file or directory")
     message("${header} is reachable, or fails for another reason:\n${output}")
-    math(EXPR failures "${failures} + 1")
-  endif()
-endforeach()
-
-foreach(header IN LISTS foreign)
-  probe(${header})
-  if(ok OR NOT output MATCHES ": No such file or directory")
-    message("${header} compiles, or fails for another reason:\n${output}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

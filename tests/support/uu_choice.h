@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/cpu_features.h"
-#include "uu/uu_kernels.h"
+#include "uu_codec/uu_kernels.h"
 
 namespace zrk::testing {
 

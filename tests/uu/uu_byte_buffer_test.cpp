@@ -1,5 +1,5 @@
 // The growable buffer of the uu methods: its limit and its failures.
-#include "uu/byte_buffer.h"
+#include "uu_codec/byte_buffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The reader: lines, the header and the first block's body.
-#include "uu/uu_decode.h"
+#include "uu_codec/uu_decode.h"
 
 #include <gtest/gtest.h>
 

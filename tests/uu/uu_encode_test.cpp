@@ -1,5 +1,5 @@
 // The uuencode text, byte for byte.
-#include "uu/uu_encode.h"
+#include "uu_codec/uu_encode.h"
 
 #include <gtest/gtest.h>
 

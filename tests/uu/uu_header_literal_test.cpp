@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "uu/uu_decode.h"
+#include "uu_codec/uu_decode.h"
 #include "uu_test_bytes.h"
 
 namespace zrk::uu {

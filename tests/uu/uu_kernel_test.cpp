@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "skewed_stack.h"
-#include "uu/uu_decode.h"
-#include "uu/uu_dispatch.h"
-#include "uu/uu_encode.h"
-#include "uu/uu_kernels.h"
+#include "uu_codec/uu_decode.h"
+#include "uu_codec/uu_dispatch.h"
+#include "uu_codec/uu_encode.h"
+#include "uu_codec/uu_kernels.h"
 #include "uu_kernel_choices.h"
 #include "uu_test_bytes.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "uu/byte_buffer.h"
-#include "uu/byte_view.h"
+#include "uu_codec/byte_buffer.h"
+#include "uu_codec/byte_view.h"
 
 namespace zrk::uu::reference {
 

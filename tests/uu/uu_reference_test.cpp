@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
-#include "uu/uu_decode.h"
-#include "uu/uu_encode.h"
+#include "uu_codec/uu_decode.h"
+#include "uu_codec/uu_encode.h"
 #include "uu_reference.h"
 #include "uu_test_bytes.h"
 

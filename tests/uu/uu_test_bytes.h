@@ -5,8 +5,8 @@
 #include <random>
 #include <string>
 
-#include "uu/byte_buffer.h"
-#include "uu/byte_view.h"
+#include "uu_codec/byte_buffer.h"
+#include "uu_codec/byte_view.h"
 
 namespace zrk::uu::testing {
 

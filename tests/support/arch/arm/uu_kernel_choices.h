@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/cpu_features.h"
-#include "uu/uu_kernels.h"
+#include "uu_codec/uu_kernels.h"
 #include "uu_choice.h"
 
 namespace zrk::testing {

@@ -8,3 +8,5 @@ set(CMAKE_C_COMPILER ${_zrk_root_tools}/arm-linux-gnueabihf-gcc)
 set(CMAKE_CXX_COMPILER ${_zrk_root_tools}/arm-linux-gnueabihf-g++)
 set(CMAKE_AR ${_zrk_root_tools}/arm-linux-gnueabihf-ar CACHE FILEPATH "The build root's ar")
 set(CMAKE_RANLIB ${_zrk_root_tools}/arm-linux-gnueabihf-ranlib CACHE FILEPATH "The build root's ranlib")
+# Forced: a build folder configured earlier holds the host's objcopy in its cache.
+set(CMAKE_OBJCOPY ${_zrk_root_tools}/arm-linux-gnueabihf-objcopy CACHE FILEPATH "The build root's objcopy" FORCE)

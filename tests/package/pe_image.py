@@ -1,6 +1,7 @@
-"""A small reader of 32-bit Windows images (PE32): the names a DLL exports,
-the DLLs and functions it imports, and its version resource. Read straight from the
-file's bytes, so the checks do not take the build tools' word for it."""
+"""A small reader of 32-bit Windows images (PE32): its sections, the
+functions a DLL exports, the DLLs and functions it imports, and its version
+resource. Read straight from the file's bytes, so the checks do not take the
+build tools' word for it."""
 import struct
 
 EXPORT_DIRECTORY, IMPORT_DIRECTORY, RESOURCE_DIRECTORY, DELAY_IMPORT_DIRECTORY = 0, 1, 2, 13
@@ -17,7 +18,10 @@ class PEImage:
         if data[pe_offset:pe_offset + 4] != b"PE\0\0":
             raise ValueError("no PE signature")
         coff = pe_offset + 4
-        self.machine, section_count = struct.unpack_from("<HH", data, coff)
+        self.machine, section_count, _, symbols_at, self.symbol_count = struct.unpack_from("<HHIII", data, coff)
+        # A section name longer than 8 bytes is "/N": offset N in the string
+        # table, which follows the COFF symbols.
+        strings_at = symbols_at + 18 * self.symbol_count
         (optional_size,) = struct.unpack_from("<H", data, coff + 16)
         optional = coff + 20
         (magic,) = struct.unpack_from("<H", data, optional)
@@ -27,11 +31,16 @@ class PEImage:
         (directory_count,) = struct.unpack_from("<I", data, optional + 92)
         self.directories = [struct.unpack_from("<II", data, optional + 96 + 8 * i) for i in range(directory_count)]
         self.sections = []
+        self._virtual_sizes = {}
         table = optional + optional_size
         for i in range(section_count):
             name, virtual_size, address, raw_size, raw_offset = struct.unpack_from("<8sIIII", data, table + 40 * i)
-            self.sections.append((name.rstrip(b"\0").decode("ascii"), address, max(virtual_size, raw_size),
-                                  raw_offset, raw_size))
+            name = name.rstrip(b"\0").decode("ascii")
+            if name.startswith("/"):
+                start = strings_at + int(name[1:])
+                name = data[start:data.index(b"\0", start)].decode("ascii")
+            self.sections.append((name, address, max(virtual_size, raw_size), raw_offset, raw_size))
+            self._virtual_sizes[name] = virtual_size
 
     def offset(self, rva):
         for _, address, size, raw_offset, raw_size in self.sections:
@@ -48,15 +57,38 @@ class PEImage:
         start = self.offset(rva)
         return self.data[start:self.data.index(b"\0", start)].decode("ascii")
 
-    def exports(self):
-        """(number of exported functions, their names)."""
+    def section_data(self, name):
+        """The bytes of the named section in the file, or None: as many as
+        it has in memory (the rest of its file space pads it to the file
+        alignment)."""
+        for section_name, _, _, raw_offset, raw_size in self.sections:
+            if section_name == name:
+                return self.data[raw_offset:raw_offset + min(raw_size, self._virtual_sizes[name])]
+        return None
+
+    def _export_table(self):
+        """(number of exported functions, [(name, RVA) of each named one])."""
         rva, size = self.directory(EXPORT_DIRECTORY)
         if size == 0:
             return 0, []
         base = self.offset(rva)
-        function_count, name_count, _, names = struct.unpack_from("<IIII", self.data, base + 20)
-        name_rvas = struct.unpack_from(f"<{name_count}I", self.data, self.offset(names)) if name_count else ()
-        return function_count, [self.c_string(n) for n in name_rvas]
+        function_count, name_count, functions, names, ordinals = struct.unpack_from("<IIIII", self.data, base + 20)
+        named = []
+        for i in range(name_count):
+            (name_rva,) = struct.unpack_from("<I", self.data, self.offset(names) + 4 * i)
+            (ordinal,) = struct.unpack_from("<H", self.data, self.offset(ordinals) + 2 * i)
+            (address,) = struct.unpack_from("<I", self.data, self.offset(functions) + 4 * ordinal)
+            named.append((self.c_string(name_rva), address))
+        return function_count, named
+
+    def exports(self):
+        """(number of exported functions, their names)."""
+        function_count, named = self._export_table()
+        return function_count, [name for name, _ in named]
+
+    def export_addresses(self):
+        """{name: RVA} of the exported functions."""
+        return dict(self._export_table()[1])
 
     def _descriptors(self, index, words):
         """The descriptors of an import table, each `words` words, up to an

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Keeps docs/reference.md true to the built library.
+"""Keeps docs/reference.md, and the documents given with --also (the guide,
+the README), true to the built library.
 
 1. Every declaration that plugin-host info prints (methods, events and
    properties, on a host that gathers the global methods into a module and
@@ -25,8 +26,10 @@ the reference's own Repeat(text, count), joined with +.
 
 Lines of the reference's xojo code blocks that end in "// gives RESULT"
 are run in the same way, and the version it states must be the build's.
+The example tables and code lines of every --also document run the same
+way, and their xojo code is held to the classic API as the reference's is.
 
-usage: check_reference.py REFERENCE LIBRARY --version 21.6 --changelog CHANGELOG.md -- HOST_COMMAND...
+usage: check_reference.py REFERENCE LIBRARY --version 21.6 --changelog CHANGELOG.md [--also DOC]... -- HOST_COMMAND...
 HOST_COMMAND is plugin-host (under wine for the Windows build).
 """
 import argparse
@@ -80,7 +83,7 @@ HOST_NO_MEMORY = re.compile(r"; host had no memory for (\d+) bytes in \w+")
 # not use: the IDEs that load the plug-in are older. The reference's table
 # of equivalents gives them beside their classic forms.
 API2_ONLY = re.compile(r"\b(Var|AddUserInterfaceUpdate|UserInterfaceUpdate|DesktopProgressBar|MaximumValue|EndOfFile|"
-                       r"BinaryStream\.(?:Create|Open)|IndexOf|Pressed)\b")
+                       r"BinaryStream\.(?:Create|Open)|IndexOf|Pressed|RunModes?|Middle|\w+\.Start)\b")
 # The text of the reference's SafeFileName function (its lines with the
 # blanks at their ends dropped), which safe_file_name transcribes.
 SAFE_FILE_NAME_DIGEST = "9e0779bee496a7d1"
@@ -394,8 +397,7 @@ def safe_file_name_text(markdown):
     return "\n".join(line.rstrip() for line in match.group(0).splitlines()) if match else None
 
 
-def check_example(number, row, host_command, library, scratch, failures):
-    where = f"reference line {number}"
+def check_example(where, row, host_command, library, scratch, failures):
     shown = f"{row['Xojo call']}: "
     name, arguments = Expression(code_of(row["Xojo call"])).call()
     command = ["call", str(library), *host_arguments(name, arguments, scratch)]
@@ -439,17 +441,17 @@ def check_example(number, row, host_command, library, scratch, failures):
                                 f"the {size} of the one the situation names: {status!r}")
 
 
-def run_example(number, row, host_command, library):
+def run_example(where, row, host_command, library):
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         try:
-            check_example(number, row, host_command, library, scratch, failures)
+            check_example(where, row, host_command, library, scratch, failures)
         except (ValueError, KeyError) as problem:
-            failures.append(f"reference line {number}: {problem}")
+            failures.append(f"{where}: {problem}")
     return failures
 
 
-def check_classic_api(markdown, failures):
+def check_classic_api(markdown, document, failures):
     """No line of the xojo code blocks uses an API 2.0 name outside its comment."""
     in_xojo = False
     for number, line in enumerate(markdown.splitlines(), 1):
@@ -461,7 +463,7 @@ def check_classic_api(markdown, failures):
         code = re.sub(r'"(?:[^"]|"")*"', '""', line).split("//")[0]
         found = API2_ONLY.search(code)
         if found:
-            failures.append(f"reference line {number}: {found.group(0)} is API 2.0, which the IDEs that load the "
+            failures.append(f"{document} line {number}: {found.group(0)} is API 2.0, which the IDEs that load the "
                             f"plug-in do not compile; write its classic form")
 
 
@@ -486,26 +488,34 @@ def main():
     parser.add_argument("library", type=Path)
     parser.add_argument("--version", required=True, help="the project's version, which the reference states")
     parser.add_argument("--changelog", required=True, type=Path, help="CHANGELOG.md, whose newest entry is it")
+    parser.add_argument("--also", action="append", type=Path, default=[],
+                        help="a document whose examples run too (the guide, the README)")
     parser.add_argument("host_command", nargs="+")
     args = parser.parse_args()
     markdown = args.reference.read_text(encoding="utf-8")
+    documents = {"reference": markdown, **{doc.name: doc.read_text(encoding="utf-8") for doc in args.also}}
     library = args.library.resolve()
     failures = []
     check_declarations(markdown, args.host_command, library, failures)
-    for text in BYREF_START_TEXT:
-        if text not in markdown:
-            failures.append(f"the reference no longer says {text!r}, which the uuDecodeZRK rows start from")
+    rows = []
+    for document, text in documents.items():
+        document_rows = [(f"{document} line {number}", row)
+                         for number, row in example_tables(text) + code_examples(text)]
+        byref_rows = any("uuDecodeZRK" in row["Xojo call"] for _, row in document_rows) or document == "reference"
+        for start in BYREF_START_TEXT if byref_rows else []:
+            if start not in text:
+                failures.append(f"{document} no longer says {start!r}, which its uuDecodeZRK rows start from")
+        check_classic_api(text, document, failures)
+        rows += document_rows
     match = re.search(r"Its version is (\d+(?:\.\d+)*)", markdown)
     if not match or match.group(1) != args.version:
         failures.append(f"the reference does not say 'Its version is {args.version}'")
     check_changelog(markdown, args.changelog.read_text(encoding="utf-8"), args.version, failures)
-    check_classic_api(markdown, failures)
-    text = safe_file_name_text(markdown)
+    text = safe_file_name_text("\n".join(documents.values()))
     digest = hashlib.sha256(text.encode()).hexdigest()[:16] if text else None
     if digest != SAFE_FILE_NAME_DIGEST:
         failures.append(f"the reference's SafeFileName is not the one safe_file_name transcribes (digest {digest}): "
                         f"make safe_file_name do what it does, then set SAFE_FILE_NAME_DIGEST")
-    rows = example_tables(markdown) + code_examples(markdown)
     if not any(row.get("Raises") for _, row in rows):
         failures.append("the reference has no example of a raised exception")
     # Each example is its own plugin-host process (under wine, a slow

@@ -2,23 +2,12 @@
 
 #include <vector>
 
+#include "host_abi.h"
+
 namespace zrkhost {
 namespace {
 
-// The host's own identifiers, written out here rather than taken from the
-// plug-in's headers: an independent reading catches a wrong constant on
-// either side, where a shared one would only agree with itself.
-constexpr std::uint32_t kMacRoman = 0x00000000;
-constexpr std::uint32_t kUTF16 = 0x00000100;
-constexpr std::uint32_t kISOLatin1 = 0x00000201;
-constexpr std::uint32_t kWindowsLatin1 = 0x00000500;
-constexpr std::uint32_t kASCII = 0x00000600;
-constexpr std::uint32_t kUTF8 = 0x08000100;
-constexpr std::uint32_t kUTF32 = 0x0C000100;
-constexpr std::uint32_t kUTF16BE = 0x10000100;
-constexpr std::uint32_t kUTF16LE = 0x14000100;
-constexpr std::uint32_t kUTF32BE = 0x18000100;
-constexpr std::uint32_t kUTF32LE = 0x1C000100;
+using namespace encoding;
 
 constexpr char32_t kReplacement = 0xFFFD;
 

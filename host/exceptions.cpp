@@ -4,11 +4,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <type_traits>
 
 #include "entry_guard.h"
 #include "entry_table.h"
-#include "frame/entry_point_types.h"
 #include "string_store.h"
 #include "strings_service.h"
 
@@ -188,12 +186,6 @@ extern "C" void HostUnlockObject(REALobject object) {
   if (object != nullptr) DoWithoutThrowing("REALUnlockObject", [object] { UnlockObject(object); });
 }
 
-static_assert(std::is_same_v<decltype(&HostNewInstance), PluginNewInstanceProc>);
-static_assert(std::is_same_v<decltype(&HostSetPropValueString), REALSetPropValueStringProc>);
-static_assert(std::is_same_v<decltype(&HostSetPropValueInteger), REALSetPropValueIntegerProc>);
-static_assert(std::is_same_v<decltype(&HostSetPropValueInt), REALSetPropValueIntegerProc>);
-static_assert(std::is_same_v<decltype(&HostRaiseException), RuntimeRaiseExceptionProc>);
-static_assert(std::is_same_v<decltype(&HostUnlockObject), REALUnlockObjectProc>);
 
 void DropPending(ObjectState& state) {
   for (HostObject* object : state.pending) {
@@ -257,12 +249,12 @@ void ResetExceptions() {
 }
 
 void InstallExceptions() {
-  AddEntryPoint("PluginNewInstance", reinterpret_cast<void*>(&HostNewInstance));
-  AddEntryPoint("REALSetPropValueString", reinterpret_cast<void*>(&HostSetPropValueString));
-  AddEntryPoint("REALSetPropValueInteger", reinterpret_cast<void*>(&HostSetPropValueInteger));
-  AddEntryPoint("REALSetPropValueInt", reinterpret_cast<void*>(&HostSetPropValueInt));
-  AddEntryPoint("RuntimeRaiseException", reinterpret_cast<void*>(&HostRaiseException));
-  AddEntryPoint("REALUnlockObject", reinterpret_cast<void*>(&HostUnlockObject));
+  Offer<entry::PluginNewInstance>(&HostNewInstance);
+  Offer<entry::REALSetPropValueString>(&HostSetPropValueString);
+  Offer<entry::REALSetPropValueInteger>(&HostSetPropValueInteger);
+  Offer<entry::REALSetPropValueInt>(&HostSetPropValueInt);
+  Offer<entry::RuntimeRaiseException>(&HostRaiseException);
+  Offer<entry::REALUnlockObject>(&HostUnlockObject);
 }
 
 }  // namespace zrkhost

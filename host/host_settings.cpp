@@ -80,9 +80,9 @@ void ResetHostSettings() {
 }
 
 void InstallHostSettings() {
-  AddEntryPoint("REALGetRBVersion", reinterpret_cast<void*>(&HostGetRBVersion));
-  AddEntryPoint("RegisterPluginVersion", reinterpret_cast<void*>(&HostRegisterPluginVersion));
-  AddEntryPoint("REALinRuntime", reinterpret_cast<void*>(&HostInRuntime));
+  Offer<entry::REALGetRBVersion>(&HostGetRBVersion);
+  Offer<entry::RegisterPluginVersion>(&HostRegisterPluginVersion);
+  Offer<entry::REALinRuntime>(&HostInRuntime);
 }
 
 }  // namespace zrkhost

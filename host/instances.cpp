@@ -156,6 +156,6 @@ int EventLookups(HostInstance instance) {
   return record == nullptr ? 0 : record->eventLookups;
 }
 
-void InstallInstances() { AddEntryPoint("GetEventInstance", reinterpret_cast<void*>(&HostGetEventInstance)); }
+void InstallInstances() { Offer<entry::GetEventInstance>(&HostGetEventInstance); }
 
 }  // namespace zrkhost

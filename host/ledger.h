@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_types.h"
+#include "host_abi.h"
 
 namespace zrkhost {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/host_types.h"
+#include "host_abi.h"
 #include "instances.h"
 
 namespace zrkhost {
@@ -39,7 +39,7 @@ bool ParseDeclaration(const std::string& text, Declaration& declaration, std::st
 struct CallValue {
   DeclaredParameter::Type type = DeclaredParameter::Type::kString;
   std::optional<std::string> bytes;
-  std::uint32_t encoding = 0x0000FFFF;  // for strings made from `bytes`
+  std::uint32_t encoding = encoding::kUnknown;  // for strings made from `bytes`
   std::int32_t integer = 0;
   REALstring made = nullptr;  // a string the caller made and keeps, passed as it is
 

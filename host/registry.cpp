@@ -236,9 +236,9 @@ std::optional<FoundMethod> FirstMatch(const std::vector<RegisteredMethod>& metho
 }  // namespace
 
 void InstallRegistry() {
-  AddEntryPoint("PluginRegisterClass", reinterpret_cast<void*>(&HostPluginRegisterClass));
-  AddEntryPoint("PluginRegisterModule", reinterpret_cast<void*>(&HostPluginRegisterModule));
-  AddEntryPoint("PluginRegisterMethod", reinterpret_cast<void*>(&HostPluginRegisterMethod));
+  Offer<entry::PluginRegisterClass>(&HostPluginRegisterClass);
+  Offer<entry::PluginRegisterModule>(&HostPluginRegisterModule);
+  Offer<entry::PluginRegisterMethod>(&HostPluginRegisterMethod);
 }
 
 void ClearRegistrations() {

@@ -5,14 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <type_traits>
 
 #include "address_space.h"
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
 #include "host_heap.h"
-#include "frame/entry_point_types.h"
 #include "registry_layout.h"
 #include "string_store.h"
 
@@ -23,10 +21,9 @@ using Lock = std::lock_guard<std::mutex>;
 
 // The string-data record as the host fills it: the text's address at
 // offset 0, its length at 4, three words of the host's own from 8, 20
-// bytes in all. Only the routines' types come from the plug-in's headers
-// (a call through a pointer of another type is undefined); the offsets are
-// written out here: an independent reading catches a layout mistake on
-// either side, where a shared one would agree with itself.
+// bytes in all, written out here as the host reads it: an independent
+// reading catches a layout mistake on either side, where a shared one
+// would agree with itself.
 namespace stringdata {
 constexpr std::size_t kData = 0, kLength = 4, kHostWords = 8, kSize = 20;
 constexpr std::size_t kToken = kHostWords;  // the host's name for the open record
@@ -84,11 +81,11 @@ RBBoolean FillRecord(REALstring text, std::uint32_t encoding, void* record) {
   return kTrue;
 }
 
-extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, REALstringData* record) {
+extern "C" RBBoolean HostGetStringData(REALstring text, std::uint32_t encoding, void* record) {
   return AnswerWithoutThrowing("PluginGetStringData", kFalse, [&] { return FillRecord(text, encoding, record); });
 }
 
-extern "C" void HostDisposeStringData(REALstringData* record) {
+extern "C" void HostDisposeStringData(void* record) {
   if (record == nullptr) return;
   DoWithoutThrowing("PluginDisposeStringData", [&] {
     StringState& state = Strings();
@@ -105,14 +102,12 @@ extern "C" void HostDisposeStringData(REALstringData* record) {
 }
 
 
-static_assert(std::is_same_v<decltype(&HostGetStringData), PluginGetStringDataProc>);
-static_assert(std::is_same_v<decltype(&HostDisposeStringData), PluginDisposeStringDataProc>);
 
 }  // namespace
 
 void InstallStringData() {
-  AddEntryPoint("PluginGetStringData", reinterpret_cast<void*>(&HostGetStringData));
-  AddEntryPoint("PluginDisposeStringData", reinterpret_cast<void*>(&HostDisposeStringData));
+  Offer<entry::PluginGetStringData>(&HostGetStringData);
+  Offer<entry::PluginDisposeStringData>(&HostDisposeStringData);
 }
 
 }  // namespace zrkhost

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/entry_points.h"
-#include "frame/host_types.h"
+#include "host_abi.h"
 
 namespace zrkhost {
 

@@ -1,19 +1,17 @@
 #include "strings_service.h"
 
 #include <new>
-#include <type_traits>
 
 #include "address_space.h"
 #include "encodings.h"
 #include "entry_guard.h"
 #include "entry_table.h"
-#include "frame/entry_point_types.h"
 #include "string_store.h"
 
 namespace zrkhost {
 namespace {
 
-constexpr std::uint32_t kNoEncoding = 0x0000FFFF;
+constexpr std::uint32_t kNoEncoding = encoding::kUnknown;
 
 using Lock = std::lock_guard<std::mutex>;
 
@@ -142,13 +140,6 @@ extern "C" void HostUnlockString(REALstring text) {
   });
 }
 
-static_assert(std::is_same_v<decltype(&HostBuildString), REALBuildStringProc>);
-static_assert(std::is_same_v<decltype(&HostBuildStringWithEncoding), REALBuildStringWithEncodingProc>);
-static_assert(std::is_same_v<decltype(&HostConvertString), REALConvertStringProc>);
-static_assert(std::is_same_v<decltype(&HostSetStringEncoding), REALSetStringEncodingProc>);
-static_assert(std::is_same_v<decltype(&HostGetStringEncoding), REALGetStringEncodingProc>);
-static_assert(std::is_same_v<decltype(&HostLockString), REALLockStringProc>);
-static_assert(std::is_same_v<decltype(&HostUnlockString), REALUnlockStringProc>);
 
 }  // namespace
 
@@ -272,13 +263,13 @@ void ResetStrings() {
 }
 
 void InstallStrings() {
-  AddEntryPoint("REALBuildString", reinterpret_cast<void*>(&HostBuildString));
-  AddEntryPoint("REALBuildStringWithEncoding", reinterpret_cast<void*>(&HostBuildStringWithEncoding));
-  AddEntryPoint("REALConvertString", reinterpret_cast<void*>(&HostConvertString));
-  AddEntryPoint("REALSetStringEncoding", reinterpret_cast<void*>(&HostSetStringEncoding));
-  AddEntryPoint("REALGetStringEncoding", reinterpret_cast<void*>(&HostGetStringEncoding));
-  AddEntryPoint("REALLockString", reinterpret_cast<void*>(&HostLockString));
-  AddEntryPoint("REALUnlockString", reinterpret_cast<void*>(&HostUnlockString));
+  Offer<entry::REALBuildString>(&HostBuildString);
+  Offer<entry::REALBuildStringWithEncoding>(&HostBuildStringWithEncoding);
+  Offer<entry::REALConvertString>(&HostConvertString);
+  Offer<entry::REALSetStringEncoding>(&HostSetStringEncoding);
+  Offer<entry::REALGetStringEncoding>(&HostGetStringEncoding);
+  Offer<entry::REALLockString>(&HostLockString);
+  Offer<entry::REALUnlockString>(&HostUnlockString);
   InstallStringData();
 }
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/host_types.h"
+#include "host_abi.h"
 
 namespace zrkhost {
 

@@ -63,6 +63,6 @@ void ResetYields() {
   TheYield().callback = nullptr;
 }
 
-void InstallYield() { AddEntryPoint("REALYieldToRB", reinterpret_cast<void*>(&HostYieldToRB)); }
+void InstallYield() { Offer<entry::REALYieldToRB>(&HostYieldToRB); }
 
 }  // namespace zrkhost

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "frame/host_types.h"
+#include "host_abi.h"
 #include "method_calls.h"
 
 namespace zrkhost::cli {

@@ -22,7 +22,7 @@
 
 namespace {
 
-using namespace zrk::encoding;
+using namespace zrkhost::encoding;  // the host's own identifiers: the plug-in's must agree with them
 
 // An argument as the host passes it: nil, or a string of the host's.
 struct Arg {

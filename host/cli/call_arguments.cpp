@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "strings_service.h"
+#include "text/strings_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

@@ -10,11 +10,11 @@
 #include "cli/call_arguments.h"
 #include "cli/call_report.h"
 #include "cli/commands.h"
-#include "system/debug_capture.h"
 #include "exception_objects/exceptions.h"
-#include "registry/instances_events.h"
 #include "loading/loader.h"
+#include "registry/instances_events.h"
 #include "registry/method_calls.h"
+#include "system/debug_capture.h"
 #include "text/strings_service.h"
 
 #ifdef _WIN32

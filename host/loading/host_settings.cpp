@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "resolver/entry_table.h"
 #include "resolver/entry_guard.h"
+#include "resolver/entry_table.h"
 
 namespace zrkhost {
 namespace {

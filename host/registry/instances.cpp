@@ -6,11 +6,11 @@
 #include <mutex>
 #include <new>
 
-#include "system/address_space.h"
-#include "resolver/entry_table.h"
-#include "resolver/entry_guard.h"
-#include "system/host_heap.h"
 #include "registry/registry.h"
+#include "resolver/entry_guard.h"
+#include "resolver/entry_table.h"
+#include "system/address_space.h"
+#include "system/host_heap.h"
 
 namespace zrkhost {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "resolver/host_abi.h"
 #include "registry/instances.h"
+#include "resolver/host_abi.h"
 
 namespace zrkhost {
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "resolver/entry_table.h"
-#include "resolver/entry_guard.h"
 #include "registry/registry_layout.h"
+#include "resolver/entry_guard.h"
+#include "resolver/entry_table.h"
 
 namespace zrkhost {
 

@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "resolver/entry_table.h"
-#include "resolver/entry_guard.h"
 #include "registry/instances_events.h"
+#include "resolver/entry_guard.h"
+#include "resolver/entry_table.h"
 
 namespace zrkhost {
 namespace {

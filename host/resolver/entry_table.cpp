@@ -1,4 +1,5 @@
 #include "resolver/entry_table.h"
+
 #include "resolver/entry_guard.h"
 
 #include <map>

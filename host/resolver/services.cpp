@@ -1,11 +1,11 @@
 #include "resolver/services.h"
 
+#include "exception_objects/exceptions.h"
 #include "loading/host_settings.h"
-#include "registry/registry.h"
 #include "registry/instances.h"
+#include "registry/registry.h"
 #include "registry/yield.h"
 #include "text/strings_service.h"
-#include "exception_objects/exceptions.h"
 
 namespace zrkhost {
 

@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "system/debug_capture.h"
 #include "resolver/entry_guard.h"
+#include "system/debug_capture.h"
 
 #ifndef DBG_PRINTEXCEPTION_C
 #define DBG_PRINTEXCEPTION_C 0x40010006

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <memory>
 
-#include "system/address_space.h"
-#include "text/encodings.h"
+#include "registry/registry_layout.h"
 #include "resolver/entry_guard.h"
 #include "resolver/entry_table.h"
+#include "system/address_space.h"
 #include "system/host_heap.h"
-#include "registry/registry_layout.h"
+#include "text/encodings.h"
 #include "text/string_store.h"
 
 namespace zrkhost {

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "system/address_space.h"
-#include "text/encodings.h"
 #include "resolver/entry_guard.h"
 #include "resolver/entry_table.h"
+#include "system/address_space.h"
+#include "text/encodings.h"
 #include "text/string_store.h"
 
 namespace zrkhost {

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base64_codec/base64_codec.h"
-#include "entry_table.h"
-#include "registry.h"
-#include "services.h"
+#include "resolver/entry_table.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 // The start-up header and the working blocks' header, where this revision
 // keeps them (the benchmark also builds against older revisions for the
 // baseline rounds).
@@ -34,7 +34,7 @@
 #else
 #include "strings/blocks.h"
 #endif
-#include "strings_service.h"
+#include "text/strings_service.h"
 
 namespace {
 

@@ -20,15 +20,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "encodings.h"
-#include "entry_table.h"
+#include "text/encodings.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "ledger.h"
+#include "ledger/ledger.h"
 #include "platform/blocks.h"
-#include "services.h"
+#include "resolver/services.h"
 #include "strings/rb_text.h"
-#include "strings_service.h"
+#include "text/strings_service.h"
 
 namespace {
 

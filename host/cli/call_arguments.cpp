@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "strings_service.h"
+#include "text/strings_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 namespace zrkhost::cli {
 namespace {
 
-constexpr std::uint32_t kNoEncoding = 0x0000FFFF;  // raw bytes, as every argument of the CLI
+constexpr std::uint32_t kNoEncoding = encoding::kUnknown;  // raw bytes, as every argument of the CLI
 
 struct CloseFile {
   void operator()(std::FILE* file) const { std::fclose(file); }

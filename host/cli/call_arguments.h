@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "frame/host_types.h"
-#include "method_calls.h"
+#include "registry/method_calls.h"
+#include "resolver/host_abi.h"
 
 namespace zrkhost::cli {
 

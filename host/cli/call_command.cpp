@@ -10,12 +10,12 @@
 #include "cli/call_arguments.h"
 #include "cli/call_report.h"
 #include "cli/commands.h"
-#include "debug_capture.h"
-#include "exceptions.h"
-#include "instances_events.h"
-#include "loader.h"
-#include "method_calls.h"
-#include "strings_service.h"
+#include "exception_objects/exceptions.h"
+#include "loading/loader.h"
+#include "registry/instances_events.h"
+#include "registry/method_calls.h"
+#include "system/debug_capture.h"
+#include "text/strings_service.h"
 
 #ifdef _WIN32
 #include <fcntl.h>

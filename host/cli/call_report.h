@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "entry_guard.h"
-#include "exceptions.h"
-#include "method_calls.h"
+#include "exception_objects/exceptions.h"
+#include "registry/method_calls.h"
+#include "resolver/entry_guard.h"
 
 namespace zrkhost::cli {
 

@@ -2,8 +2,8 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
-#include "entry_table.h"
-#include "host_settings.h"
+#include "loading/host_settings.h"
+#include "resolver/entry_table.h"
 
 namespace zrkhost::cli {
 namespace {

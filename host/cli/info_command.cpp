@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "cli/commands.h"
-#include "debug_capture.h"
-#include "host_settings.h"
-#include "loader.h"
-#include "registry.h"
+#include "loading/host_settings.h"
+#include "loading/loader.h"
+#include "registry/registry.h"
+#include "system/debug_capture.h"
 
 namespace zrkhost::cli {
 namespace {

@@ -9,6 +9,10 @@ bool LooksLikeOption(const std::string& argument) {
   return argument.size() > 2 && argument.compare(0, 2, "--") == 0;
 }
 
+// An option's value: anything but another option or the "--" that ends
+// the options (an option of several values stops there too).
+bool IsValue(const std::string& argument) { return argument != "--" && !LooksLikeOption(argument); }
+
 bool TakesSeveral(const Option& option) {
   const std::size_t n = option.value != nullptr ? std::strlen(option.value) : 0;
   return n > 3 && std::strcmp(option.value + n - 3, "...") == 0;
@@ -47,8 +51,8 @@ Parsed ParseArguments(const Arguments& arguments, const std::vector<Option>& opt
     }
     Arguments values;
     if (TakesSeveral(*option)) {
-      while (i + 1 < arguments.size() && !LooksLikeOption(arguments[i + 1])) values.push_back(arguments[++i]);
-    } else if (option->value != nullptr && i + 1 < arguments.size() && !LooksLikeOption(arguments[i + 1])) {
+      while (i + 1 < arguments.size() && IsValue(arguments[i + 1])) values.push_back(arguments[++i]);
+    } else if (option->value != nullptr && i + 1 < arguments.size() && IsValue(arguments[i + 1])) {
       values.push_back(arguments[++i]);
     }
     if (option->value != nullptr && values.empty()) {

@@ -11,7 +11,7 @@
 #endif
 
 #include "cli/commands.h"
-#include "services.h"
+#include "resolver/services.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "loader.h"
-#include "method_calls.h"
-#include "registry.h"
-#include "services.h"
+#include "loading/loader.h"
+#include "registry/method_calls.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 #include "skewed_stack.h"
 
 namespace {

@@ -30,7 +30,10 @@ The example tables and code lines of every --also document run the same
 way, and their xojo code is held to the classic API as the reference's is.
 
 usage: check_reference.py REFERENCE LIBRARY --version 21.6 --changelog CHANGELOG.md [--also DOC]... -- HOST_COMMAND...
-HOST_COMMAND is plugin-host (under wine for the Windows build).
+       check_reference.py --only-classic-api REFERENCE
+HOST_COMMAND is plugin-host (under wine for the Windows build). With
+--only-classic-api only the xojo code's API 2.0 names are looked for (the
+check's own fixture).
 """
 import argparse
 import hashlib
@@ -482,7 +485,22 @@ def check_changelog(markdown, changelog, version, failures):
         failures.append("the reference does not link ../CHANGELOG.md")
 
 
+def only_classic_api(arguments):
+    """The API 2.0 check alone, on a reference that needs no library."""
+    parser = argparse.ArgumentParser(prog="check_reference.py --only-classic-api")
+    parser.add_argument("reference", type=Path)
+    args = parser.parse_args(arguments)
+    failures = []
+    check_classic_api(args.reference.read_text(encoding="utf-8"), args.reference.name, failures)
+    for failure in failures:
+        print(failure)
+    print(f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
 def main():
+    if sys.argv[1:2] == ["--only-classic-api"]:
+        return only_classic_api(sys.argv[2:])
     parser = argparse.ArgumentParser()
     parser.add_argument("reference", type=Path)
     parser.add_argument("library", type=Path)

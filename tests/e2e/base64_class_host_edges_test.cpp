@@ -4,7 +4,7 @@
 // low byte (the answer of Working) or by being non-zero (the Yield byte).
 #include "base64_api_fixture.h"
 
-#include "entry_table.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "byte_compare.h"
 

@@ -5,8 +5,8 @@
 // can fail: null from malloc, and std::bad_alloc from operator new, which
 // the host must not let unwind into the plug-in.
 #include "base64_api_fixture.h"
-#include "entry_guard.h"
-#include "strings_service.h"
+#include "resolver/entry_guard.h"
+#include "text/strings_service.h"
 
 namespace base64_api {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "base64_api_fixture.h"
 #include "plugin_methods.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 namespace base64_api {
 namespace {

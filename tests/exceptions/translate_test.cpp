@@ -86,7 +86,7 @@ TEST_F(ExceptionTest, EveryRowRaisesItsClassWithItsMessageAndErrorNumberZero) {
     EXPECT_EQ(raised.className, row.hostClass);
     EXPECT_TRUE(raised.messageSet);
     EXPECT_EQ(raised.message, row.message);
-    EXPECT_EQ(raised.messageEncoding, zrk::encoding::kUTF8);
+    EXPECT_EQ(raised.messageEncoding, zrkhost::encoding::kUTF8);
     EXPECT_TRUE(raised.errorNumberSet);
     EXPECT_EQ(raised.errorNumber, 0);
     zrkhost::ClearRaisedExceptions();
@@ -104,7 +104,7 @@ TEST_F(ExceptionTest, LocalsOfTheBodyAreReleasedBeforeTheHandlerRuns) {
   static REALstring argument;
   static int countInHandler;
   static std::int64_t blocksInHandler;
-  argument = zrkhost::NewString("data", zrk::encoding::kUTF8);
+  argument = zrkhost::NewString("data", zrkhost::encoding::kUTF8);
   const std::int64_t blocks = zrk::testing::LiveBlocks();
   zrk::GuardedCall<int>(
       0,

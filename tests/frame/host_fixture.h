@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "debug_capture.h"
-#include "entry_table.h"
+#include "system/debug_capture.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "host_settings.h"
-#include "registry.h"
-#include "services.h"
+#include "loading/host_settings.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 
 class HostFixture : public ::testing::Test {
  protected:

@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "definition_fixtures.h"
-#include "entry_table.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
 #include "frame/registration.h"
-#include "host_settings.h"
-#include "loader.h"
-#include "method_calls.h"
-#include "registry.h"
-#include "services.h"
+#include "loading/host_settings.h"
+#include "loading/loader.h"
+#include "registry/method_calls.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 #include "strings/host_string.h"
-#include "strings_service.h"
+#include "text/strings_service.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "debug_capture.h"
-#include "host_settings.h"
-#include "loader.h"
+#include "system/debug_capture.h"
+#include "loading/host_settings.h"
+#include "loading/loader.h"
 #include "plugin_declarations.h"
-#include "registry.h"
-#include "services.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 
 namespace {
 

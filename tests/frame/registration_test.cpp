@@ -19,7 +19,7 @@
 #include "plugin_declarations.h"
 #include "platform/blocks.h"
 #include "plugin/plugin_tables.h"
-#include "registry.h"
+#include "registry/registry.h"
 
 namespace {
 

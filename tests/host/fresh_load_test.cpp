@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "debug_capture.h"
-#include "entry_table.h"
-#include "host_settings.h"
-#include "loader.h"
+#include "system/debug_capture.h"
+#include "resolver/entry_table.h"
+#include "loading/host_settings.h"
+#include "loading/loader.h"
 #include "plugin_version.h"
-#include "registry.h"
-#include "services.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "base64/base64_methods.h"
 #include "base64_api_fixture.h"
 #include "plugin_methods.h"
-#include "entry_table.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "platform/blocks.h"
-#include "strings_service.h"
+#include "text/strings_service.h"
 #include "uu/uu_methods.h"
 
 namespace base64_api {

@@ -11,7 +11,7 @@
 #include "plugin_methods.h"
 #include "frame/entry_points.h"
 #include "platform/blocks.h"
-#include "strings_service.h"
+#include "text/strings_service.h"
 #include "byte_compare.h"
 
 namespace base64_api {

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace zrk::encoding;
+using namespace zrkhost::encoding;  // the host's own identifiers: the plug-in's must agree with them
 
 struct EncodingCase {
   std::uint32_t given;

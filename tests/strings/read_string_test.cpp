@@ -15,7 +15,7 @@ struct rbTextProbe {
 
 namespace {
 
-using namespace zrk::encoding;
+using namespace zrkhost::encoding;  // the host's own identifiers: the plug-in's must agree with them
 
 class ReadStringTest : public DebugSwitchFixture {};
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "debug_capture.h"
-#include "entry_table.h"
-#include "exceptions.h"
+#include "system/debug_capture.h"
+#include "resolver/entry_table.h"
+#include "exception_objects/exceptions.h"
 #include "exceptions/host_exception.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "ledger.h"
-#include "ledger_expect.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_expect.h"
 #include "platform/blocks.h"
-#include "services.h"
-#include "strings_service.h"
+#include "resolver/services.h"
+#include "text/strings_service.h"
 
 constexpr double kOldestHost = 2011.04;   // before 2012.0
 constexpr double kMiddleHost = 2012.02;   // from 2012.0, before 2013.0

@@ -1,8 +1,8 @@
 #include "base64_api_fixture.h"
 
-#include "address_space.h"
-#include "registry.h"
-#include "services.h"
+#include "system/address_space.h"
+#include "registry/registry.h"
+#include "resolver/services.h"
 
 namespace base64_api {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "exceptions.h"
-#include "instances.h"
-#include "instances_events.h"
-#include "ledger_expect.h"
-#include "method_calls.h"
-#include "yield.h"
+#include "exception_objects/exceptions.h"
+#include "registry/instances.h"
+#include "registry/instances_events.h"
+#include "ledger/ledger_expect.h"
+#include "registry/method_calls.h"
+#include "registry/yield.h"
 
 namespace zrkhost {
 inline void PrintTo(const HostEvent& event, std::ostream* out) { *out << DescribeEvent(event); }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "loader.h"
+#include "loading/loader.h"
 
 void LoadPluginUnderTest() {
   zrkhost::LoadedPlugin plugin;

@@ -1,5 +1,5 @@
 // The plug-in under test is linked in: its allocation seam is reachable.
-#include "entry_table.h"
+#include "resolver/entry_table.h"
 #include "frame/entry_points.h"
 #include "frame/startup.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "method_calls.h"
+#include "registry/method_calls.h"
 
 namespace zrktest {
 

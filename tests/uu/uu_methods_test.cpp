@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "entry_table.h"
-#include "exceptions.h"
+#include "resolver/entry_table.h"
+#include "exception_objects/exceptions.h"
 #include "frame/entry_points.h"
 #include "frame/globals.h"
-#include "ledger.h"
-#include "ledger_expect.h"
+#include "ledger/ledger.h"
+#include "ledger/ledger_expect.h"
 #include "platform/blocks.h"
-#include "services.h"
-#include "strings_service.h"
+#include "resolver/services.h"
+#include "text/strings_service.h"
 #include "byte_compare.h"
 
 namespace {
 
-using namespace zrk::encoding;
+using namespace zrkhost::encoding;  // the host's own identifiers: the plug-in's must agree with them
 
 // An argument as the host passes it: nil, or a string of the host's.
 struct Arg {

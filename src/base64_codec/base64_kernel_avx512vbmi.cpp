@@ -165,7 +165,7 @@ constexpr Lanes64 PackWithinLanes() {
   Lanes64 lanes{};
   for (int lane = 0; lane < 64; ++lane) {
     const int k = lane % 16;
-    lanes.bytes[lane] = static_cast<std::uint8_t>(k < 12 ? 4 * (k / 3) + 2 - k % 3 : 0x80);
+    lanes.bytes[lane] = static_cast<std::uint8_t>(k < 12 ? platform::simd::JoinedLane(k) : 0x80);
   }
   return lanes;
 }
@@ -240,10 +240,100 @@ struct Block512 {
   }
 };
 
+// Four blocks decode to 192 bytes, three whole registers: register w takes
+// bytes [64w, 64w + 64) of the four blocks' output, from the joined groups
+// (b2 b1 b0 0 in each 32-bit lane) of the block that holds its first byte
+// and of the next one, for a two-register byte permute.
+constexpr Lanes64 PackFourBlocks(int w) {
+  Lanes64 lanes{};
+  const int firstBlock = 64 * w / 48;
+  for (int lane = 0; lane < 64; ++lane) {
+    const int at = 64 * w + lane;
+    const int secondRegister = at / 48 - firstBlock;
+    lanes.bytes[lane] = static_cast<std::uint8_t>(platform::simd::JoinedLane(at % 48) | secondRegister * 64);
+  }
+  return lanes;
+}
+constexpr Lanes64 kPackFourBlocks[3] = {PackFourBlocks(0), PackFourBlocks(1), PackFourBlocks(2)};
+
+// Where a run of clean text stands: the next block and the next output byte.
+struct CleanRun {
+  const unsigned char* in;
+  unsigned char* out;
+};
+
+// Text without a byte to skip, four blocks a step, their 192 bytes as three
+// 64-byte stores; a step is stored only once all four blocks are found
+// clean. Not inlined, so that its constants stay in registers.
+__attribute__((noinline)) CleanRun CleanSteps512(CleanRun run, const unsigned char* last) {
+  const __m512i low = Load512(kDecodeLanes.low);
+  const __m512i high = Load512(kDecodeLanes.high);
+  for (; run.in <= last; run.in += 256, run.out += 192) {
+    const __m512i a = LoadU512(run.in);
+    const __m512i b = LoadU512(run.in + 64);
+    const __m512i c = LoadU512(run.in + 128);
+    const __m512i d = LoadU512(run.in + 192);
+    // Bit 7 of any text byte or looked-up value marks a byte to skip; the
+    // text's own bits are gathered before the look-ups overwrite it.
+    const __m512i textMarks = _mm512_ternarylogic_epi32(_mm512_or_si512(a, b), c, d, 0xFE);
+    const __m512i va = _mm512_permutex2var_epi8(low, a, high);
+    const __m512i vb = _mm512_permutex2var_epi8(low, b, high);
+    const __m512i vc = _mm512_permutex2var_epi8(low, c, high);
+    const __m512i vd = _mm512_permutex2var_epi8(low, d, high);
+    const __m512i marks = _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(textMarks, va, vb, 0xFE), vc, vd, 0xFE);
+    if (!NoLanes(_mm512_movepi8_mask(marks))) break;
+    const __m512i ta = platform::simd::JoinTriples512(va);
+    const __m512i tb = platform::simd::JoinTriples512(vb);
+    const __m512i tc = platform::simd::JoinTriples512(vc);
+    const __m512i td = platform::simd::JoinTriples512(vd);
+    StoreU512(run.out, _mm512_permutex2var_epi8(ta, Load512(kPackFourBlocks[0]), tb));
+    StoreU512(run.out + 64, _mm512_permutex2var_epi8(tb, Load512(kPackFourBlocks[1]), tc));
+    StoreU512(run.out + 128, _mm512_permutex2var_epi8(tc, Load512(kPackFourBlocks[2]), td));
+  }
+  return run;
+}
+
+// Clean text up to the wide steps: the groups up to the text's next 64-byte
+// boundary, then single blocks up to the output's, which an output at a
+// multiple of 16 reaches in at most three (each moves it by 48); stops at a
+// block with a byte to skip. Loads that cross cache lines cost the steps
+// more than stores that do: 16 KiB, the text 16 bytes past a line start and
+// the output at one, 61,300 MB/s aligning the output only (the text as it
+// is), 84,700 aligning the text (the output then 36 bytes past); both
+// aligned, 89,000 to 90,000.
+inline CleanRun AlignForSteps(CleanRun run, const unsigned char* end) {
+  const unsigned textMisalign = reinterpret_cast<std::uintptr_t>(run.in) & 63;
+  if (textMisalign % 4 == 0 && textMisalign != 0 && end - run.in >= 64) {
+    const unsigned groups = (64 - textMisalign) / 4;
+    const auto block = Block512::Classify(Block512::Load(run.in));
+    if (!NoLanes(_kand_mask64(block.strange, FirstLanes512(4 * groups)))) return run;
+    Block512::StoreFirstGroups(run.out, block.values, groups);
+    run.in += 4 * groups;
+    run.out += 3 * groups;
+  }
+  while ((reinterpret_cast<std::uintptr_t>(run.out) & 63) != 0 &&
+         (reinterpret_cast<std::uintptr_t>(run.out) & 15) == 0 && end - run.in >= 64) {
+    const auto block = Block512::Classify(Block512::Load(run.in));
+    if (!Block512::Clean(block)) break;
+    Block512::StoreExact(run.out, block.values);
+    run.in += 64;
+    run.out += 48;
+  }
+  return run;
+}
+
+// The wide steps over the clean text in front, then the decoder of every
+// layout from where they stop.
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
                                                                               std::int32_t count,
                                                                               unsigned char* dst) {
-  return DecodeGroupsWith<Block512>(text, count, dst);
+  const unsigned char* const end = text + count;
+  CleanRun run = AlignForSteps({text, dst}, end);
+  if (end - run.in >= 256) run = CleanSteps512(run, end - 256);
+  const auto read = static_cast<std::int32_t>(run.in - text);
+  const auto written = static_cast<std::int32_t>(run.out - dst);
+  const DecodedGroups rest = DecodeGroupsWith<Block512>(run.in, count - read, run.out);
+  return {read + rest.read, written + rest.written};
 }
 
 // ---- The URL-safe rewrites ----------------------------------------------

@@ -262,13 +262,26 @@ struct CleanRun {
   unsigned char* out;
 };
 
+// How far ahead of the steps the prefetching ones touch text and output.
+constexpr int kAheadBytes = 1024;
+
 // Text without a byte to skip, four blocks a step, their 192 bytes as three
 // 64-byte stores; a step is stored only once all four blocks are found
-// clean. Not inlined, so that its constants stay in registers.
+// clean. Not inlined, so that its constants stay in registers. kAhead: the
+// lines kAheadBytes ahead of the text and of the output are prefetched.
+template <bool kAhead>
 __attribute__((noinline)) CleanRun CleanSteps512(CleanRun run, const unsigned char* last) {
   const __m512i low = Load512(kDecodeLanes.low);
   const __m512i high = Load512(kDecodeLanes.high);
   for (; run.in <= last; run.in += 256, run.out += 192) {
+    if constexpr (kAhead) {
+      for (int line = 0; line < 4; ++line) {
+        _mm_prefetch(reinterpret_cast<const char*>(run.in) + kAheadBytes + 64 * line, _MM_HINT_T0);
+      }
+      for (int line = 0; line < 3; ++line) {
+        _mm_prefetch(reinterpret_cast<const char*>(run.out) + kAheadBytes + 64 * line, _MM_HINT_T0);
+      }
+    }
     const __m512i a = LoadU512(run.in);
     const __m512i b = LoadU512(run.in + 64);
     const __m512i c = LoadU512(run.in + 128);
@@ -322,6 +335,16 @@ inline CleanRun AlignForSteps(CleanRun run, const unsigned char* end) {
   return run;
 }
 
+// Spans whose text and output are past the second-level cache but inside
+// the third take the steps that prefetch: the hardware's prefetchers alone
+// left the steps waiting for the third-level cache (1 MiB: 47,600 MB/s,
+// 0.81 of memcpy, against 53,400 and 0.91 prefetching), and keep up
+// better with memory than with the prefetches in the way (64 MiB: 16,800
+// against 15,000); in the first-level cache the prefetches only cost (16
+// KiB: 79,000 against 69,900).
+constexpr std::int32_t kAheadFrom = 128 << 10;
+constexpr std::int32_t kAheadUpTo = 8 << 20;
+
 // The wide steps over the clean text in front, then the decoder of every
 // layout from where they stop.
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
@@ -329,7 +352,10 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(co
                                                                               unsigned char* dst) {
   const unsigned char* const end = text + count;
   CleanRun run = AlignForSteps({text, dst}, end);
-  if (end - run.in >= 256) run = CleanSteps512(run, end - 256);
+  if (end - run.in >= 256) {
+    const bool ahead = count >= kAheadFrom && count <= kAheadUpTo;
+    run = ahead ? CleanSteps512<true>(run, end - 256) : CleanSteps512<false>(run, end - 256);
+  }
   const auto read = static_cast<std::int32_t>(run.in - text);
   const auto written = static_cast<std::int32_t>(run.out - dst);
   const DecodedGroups rest = DecodeGroupsWith<Block512>(run.in, count - read, run.out);

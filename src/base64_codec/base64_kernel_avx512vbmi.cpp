@@ -39,6 +39,27 @@ using platform::simd::NoLanes;
 inline __m512i LoadU512(const unsigned char* p) { return _mm512_loadu_si512(p); }
 inline void StoreU512(unsigned char* p, __m512i v) { _mm512_storeu_si512(p, v); }
 
+// ---- Prefetching ---------------------------------------------------------
+
+// Spans whose input is past the second-level cache but inside the third run
+// the loops that prefetch: the hardware's prefetchers alone left them
+// waiting for the third-level cache (1 MiB, against memcpy in the same
+// processes: encoding 0.83 and decoding 0.81, prefetching 0.93 and 0.91),
+// and keep up better with memory than with the prefetches in the way (64
+// MiB: decoding 16,800 MB/s against 15,000); in the first-level cache the
+// prefetches only cost (16 KiB: encoding 107,800 against 96,300, decoding
+// 79,000 against 69,900).
+constexpr std::int32_t kAheadFrom = 128 << 10;
+constexpr std::int32_t kAheadUpTo = 8 << 20;
+inline bool PrefetchesPay(std::int32_t inputBytes) { return inputBytes >= kAheadFrom && inputBytes <= kAheadUpTo; }
+
+// The `lines` 64-byte lines 1 KiB past `at`, into the first-level cache.
+inline void PrefetchAhead(const unsigned char* at, int lines) {
+  for (int line = 0; line < lines; ++line) {
+    _mm_prefetch(reinterpret_cast<const char*>(at) + 1024 + 64 * line, _MM_HINT_T0);
+  }
+}
+
 // ---- Encoding ----------------------------------------------------------
 
 // The 64 characters of `alphabet`, for a vpermb look-up by value.
@@ -74,10 +95,14 @@ inline void EncodeMasked(const unsigned char* src, unsigned char* dst, std::int3
 // through opmask steps.
 constexpr std::int32_t kWholeLoadGroups = 22;
 
-template <Alphabet alphabet>
+template <Alphabet alphabet, bool kAhead = false>
 inline void EncodeGroups512(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
   std::int32_t at = 0;
   for (; groups - at >= kWholeLoadGroups + 16; at += 32) {
+    if constexpr (kAhead) {
+      PrefetchAhead(src + 3 * at, 2);
+      PrefetchAhead(dst + 4 * at, 2);
+    }
     StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
     StoreU512(dst + 4 * at + 64, EncodeBlock512<alphabet>(LoadU512(src + 3 * at + 48)));
   }
@@ -90,7 +115,11 @@ inline void EncodeGroups512(const unsigned char* src, unsigned char* dst, std::i
 template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx512Vbmi(const unsigned char* src, unsigned char* dst,
                                                                      std::int32_t groups) {
-  EncodeGroups512<alphabet>(src, dst, groups);
+  if (PrefetchesPay(3 * groups)) {
+    EncodeGroups512<alphabet, true>(src, dst, groups);
+  } else {
+    EncodeGroups512<alphabet>(src, dst, groups);
+  }
 }
 
 // Whole lines of at least sixteen groups with a break string of at most 64
@@ -262,25 +291,18 @@ struct CleanRun {
   unsigned char* out;
 };
 
-// How far ahead of the steps the prefetching ones touch text and output.
-constexpr int kAheadBytes = 1024;
-
 // Text without a byte to skip, four blocks a step, their 192 bytes as three
 // 64-byte stores; a step is stored only once all four blocks are found
-// clean. Not inlined, so that its constants stay in registers. kAhead: the
-// lines kAheadBytes ahead of the text and of the output are prefetched.
+// clean. Not inlined, so that its constants stay in registers. kAhead: with
+// prefetches ahead of the text and of the output.
 template <bool kAhead>
 __attribute__((noinline)) CleanRun CleanSteps512(CleanRun run, const unsigned char* last) {
   const __m512i low = Load512(kDecodeLanes.low);
   const __m512i high = Load512(kDecodeLanes.high);
   for (; run.in <= last; run.in += 256, run.out += 192) {
     if constexpr (kAhead) {
-      for (int line = 0; line < 4; ++line) {
-        _mm_prefetch(reinterpret_cast<const char*>(run.in) + kAheadBytes + 64 * line, _MM_HINT_T0);
-      }
-      for (int line = 0; line < 3; ++line) {
-        _mm_prefetch(reinterpret_cast<const char*>(run.out) + kAheadBytes + 64 * line, _MM_HINT_T0);
-      }
+      PrefetchAhead(run.in, 4);
+      PrefetchAhead(run.out, 3);
     }
     const __m512i a = LoadU512(run.in);
     const __m512i b = LoadU512(run.in + 64);
@@ -335,16 +357,6 @@ inline CleanRun AlignForSteps(CleanRun run, const unsigned char* end) {
   return run;
 }
 
-// Spans whose text and output are past the second-level cache but inside
-// the third take the steps that prefetch: the hardware's prefetchers alone
-// left the steps waiting for the third-level cache (1 MiB: 47,600 MB/s,
-// 0.81 of memcpy, against 53,400 and 0.91 prefetching), and keep up
-// better with memory than with the prefetches in the way (64 MiB: 16,800
-// against 15,000); in the first-level cache the prefetches only cost (16
-// KiB: 79,000 against 69,900).
-constexpr std::int32_t kAheadFrom = 128 << 10;
-constexpr std::int32_t kAheadUpTo = 8 << 20;
-
 // The wide steps over the clean text in front, then the decoder of every
 // layout from where they stop.
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
@@ -353,8 +365,7 @@ __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(co
   const unsigned char* const end = text + count;
   CleanRun run = AlignForSteps({text, dst}, end);
   if (end - run.in >= 256) {
-    const bool ahead = count >= kAheadFrom && count <= kAheadUpTo;
-    run = ahead ? CleanSteps512<true>(run, end - 256) : CleanSteps512<false>(run, end - 256);
+    run = PrefetchesPay(count) ? CleanSteps512<true>(run, end - 256) : CleanSteps512<false>(run, end - 256);
   }
   const auto read = static_cast<std::int32_t>(run.in - text);
   const auto written = static_cast<std::int32_t>(run.out - dst);

@@ -39,6 +39,27 @@ using platform::simd::NoLanes;
 inline __m512i LoadU512(const unsigned char* p) { return _mm512_loadu_si512(p); }
 inline void StoreU512(unsigned char* p, __m512i v) { _mm512_storeu_si512(p, v); }
 
+// ---- Prefetching ---------------------------------------------------------
+
+// Spans whose input is past the second-level cache but inside the third run
+// the loops that prefetch: the hardware's prefetchers alone left them
+// waiting for the third-level cache (1 MiB, against memcpy in the same
+// processes: encoding 0.83 and decoding 0.81, prefetching 0.93 and 0.91),
+// and keep up better with memory than with the prefetches in the way (64
+// MiB: decoding 16,800 MB/s against 15,000); in the first-level cache the
+// prefetches only cost (16 KiB: encoding 107,800 against 96,300, decoding
+// 79,000 against 69,900).
+constexpr std::int32_t kAheadFrom = 128 << 10;
+constexpr std::int32_t kAheadUpTo = 8 << 20;
+inline bool PrefetchesPay(std::int32_t inputBytes) { return inputBytes >= kAheadFrom && inputBytes <= kAheadUpTo; }
+
+// The `lines` 64-byte lines 1 KiB past `at`, into the first-level cache.
+inline void PrefetchAhead(const unsigned char* at, int lines) {
+  for (int line = 0; line < lines; ++line) {
+    _mm_prefetch(reinterpret_cast<const char*>(at) + 1024 + 64 * line, _MM_HINT_T0);
+  }
+}
+
 // ---- Encoding ----------------------------------------------------------
 
 // The 64 characters of `alphabet`, for a vpermb look-up by value.
@@ -74,10 +95,14 @@ inline void EncodeMasked(const unsigned char* src, unsigned char* dst, std::int3
 // through opmask steps.
 constexpr std::int32_t kWholeLoadGroups = 22;
 
-template <Alphabet alphabet>
+template <Alphabet alphabet, bool kAhead = false>
 inline void EncodeGroups512(const unsigned char* src, unsigned char* dst, std::int32_t groups) {
   std::int32_t at = 0;
   for (; groups - at >= kWholeLoadGroups + 16; at += 32) {
+    if constexpr (kAhead) {
+      PrefetchAhead(src + 3 * at, 2);
+      PrefetchAhead(dst + 4 * at, 2);
+    }
     StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
     StoreU512(dst + 4 * at + 64, EncodeBlock512<alphabet>(LoadU512(src + 3 * at + 48)));
   }
@@ -90,7 +115,11 @@ inline void EncodeGroups512(const unsigned char* src, unsigned char* dst, std::i
 template <Alphabet alphabet>
 __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx512Vbmi(const unsigned char* src, unsigned char* dst,
                                                                      std::int32_t groups) {
-  EncodeGroups512<alphabet>(src, dst, groups);
+  if (PrefetchesPay(3 * groups)) {
+    EncodeGroups512<alphabet, true>(src, dst, groups);
+  } else {
+    EncodeGroups512<alphabet>(src, dst, groups);
+  }
 }
 
 // Whole lines of at least sixteen groups with a break string of at most 64
@@ -165,7 +194,7 @@ constexpr Lanes64 PackWithinLanes() {
   Lanes64 lanes{};
   for (int lane = 0; lane < 64; ++lane) {
     const int k = lane % 16;
-    lanes.bytes[lane] = static_cast<std::uint8_t>(k < 12 ? 4 * (k / 3) + 2 - k % 3 : 0x80);
+    lanes.bytes[lane] = static_cast<std::uint8_t>(k < 12 ? platform::simd::JoinedLane(k) : 0x80);
   }
   return lanes;
 }
@@ -240,10 +269,108 @@ struct Block512 {
   }
 };
 
+// Four blocks decode to 192 bytes, three whole registers: register w takes
+// bytes [64w, 64w + 64) of the four blocks' output, from the joined groups
+// (b2 b1 b0 0 in each 32-bit lane) of the block that holds its first byte
+// and of the next one, for a two-register byte permute.
+constexpr Lanes64 PackFourBlocks(int w) {
+  Lanes64 lanes{};
+  const int firstBlock = 64 * w / 48;
+  for (int lane = 0; lane < 64; ++lane) {
+    const int at = 64 * w + lane;
+    const int secondRegister = at / 48 - firstBlock;
+    lanes.bytes[lane] = static_cast<std::uint8_t>(platform::simd::JoinedLane(at % 48) | secondRegister * 64);
+  }
+  return lanes;
+}
+constexpr Lanes64 kPackFourBlocks[3] = {PackFourBlocks(0), PackFourBlocks(1), PackFourBlocks(2)};
+
+// Where a run of clean text stands: the next block and the next output byte.
+struct CleanRun {
+  const unsigned char* in;
+  unsigned char* out;
+};
+
+// Text without a byte to skip, four blocks a step, their 192 bytes as three
+// 64-byte stores; a step is stored only once all four blocks are found
+// clean. Not inlined, so that its constants stay in registers. kAhead: with
+// prefetches ahead of the text and of the output.
+template <bool kAhead>
+__attribute__((noinline)) CleanRun CleanSteps512(CleanRun run, const unsigned char* last) {
+  const __m512i low = Load512(kDecodeLanes.low);
+  const __m512i high = Load512(kDecodeLanes.high);
+  for (; run.in <= last; run.in += 256, run.out += 192) {
+    if constexpr (kAhead) {
+      PrefetchAhead(run.in, 4);
+      PrefetchAhead(run.out, 3);
+    }
+    const __m512i a = LoadU512(run.in);
+    const __m512i b = LoadU512(run.in + 64);
+    const __m512i c = LoadU512(run.in + 128);
+    const __m512i d = LoadU512(run.in + 192);
+    // Bit 7 of any text byte or looked-up value marks a byte to skip; the
+    // text's own bits are gathered before the look-ups overwrite it.
+    const __m512i textMarks = _mm512_ternarylogic_epi32(_mm512_or_si512(a, b), c, d, 0xFE);
+    const __m512i va = _mm512_permutex2var_epi8(low, a, high);
+    const __m512i vb = _mm512_permutex2var_epi8(low, b, high);
+    const __m512i vc = _mm512_permutex2var_epi8(low, c, high);
+    const __m512i vd = _mm512_permutex2var_epi8(low, d, high);
+    const __m512i marks = _mm512_ternarylogic_epi32(_mm512_ternarylogic_epi32(textMarks, va, vb, 0xFE), vc, vd, 0xFE);
+    if (!NoLanes(_mm512_movepi8_mask(marks))) break;
+    const __m512i ta = platform::simd::JoinTriples512(va);
+    const __m512i tb = platform::simd::JoinTriples512(vb);
+    const __m512i tc = platform::simd::JoinTriples512(vc);
+    const __m512i td = platform::simd::JoinTriples512(vd);
+    StoreU512(run.out, _mm512_permutex2var_epi8(ta, Load512(kPackFourBlocks[0]), tb));
+    StoreU512(run.out + 64, _mm512_permutex2var_epi8(tb, Load512(kPackFourBlocks[1]), tc));
+    StoreU512(run.out + 128, _mm512_permutex2var_epi8(tc, Load512(kPackFourBlocks[2]), td));
+  }
+  return run;
+}
+
+// Clean text up to the wide steps: the groups up to the text's next 64-byte
+// boundary, then single blocks up to the output's, which an output at a
+// multiple of 16 reaches in at most three (each moves it by 48); stops at a
+// block with a byte to skip. Loads that cross cache lines cost the steps
+// more than stores that do: 16 KiB, the text 16 bytes past a line start and
+// the output at one, 61,300 MB/s aligning the output only (the text as it
+// is), 84,700 aligning the text (the output then 36 bytes past); both
+// aligned, 89,000 to 90,000.
+inline CleanRun AlignForSteps(CleanRun run, const unsigned char* end) {
+  const unsigned textMisalign = reinterpret_cast<std::uintptr_t>(run.in) & 63;
+  if (textMisalign % 4 == 0 && textMisalign != 0 && end - run.in >= 64) {
+    const unsigned groups = (64 - textMisalign) / 4;
+    const auto block = Block512::Classify(Block512::Load(run.in));
+    if (!NoLanes(_kand_mask64(block.strange, FirstLanes512(4 * groups)))) return run;
+    Block512::StoreFirstGroups(run.out, block.values, groups);
+    run.in += 4 * groups;
+    run.out += 3 * groups;
+  }
+  while ((reinterpret_cast<std::uintptr_t>(run.out) & 63) != 0 &&
+         (reinterpret_cast<std::uintptr_t>(run.out) & 15) == 0 && end - run.in >= 64) {
+    const auto block = Block512::Classify(Block512::Load(run.in));
+    if (!Block512::Clean(block)) break;
+    Block512::StoreExact(run.out, block.values);
+    run.in += 64;
+    run.out += 48;
+  }
+  return run;
+}
+
+// The wide steps over the clean text in front, then the decoder of every
+// layout from where they stop.
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
                                                                               std::int32_t count,
                                                                               unsigned char* dst) {
-  return DecodeGroupsWith<Block512>(text, count, dst);
+  const unsigned char* const end = text + count;
+  CleanRun run = AlignForSteps({text, dst}, end);
+  if (end - run.in >= 256) {
+    run = PrefetchesPay(count) ? CleanSteps512<true>(run, end - 256) : CleanSteps512<false>(run, end - 256);
+  }
+  const auto read = static_cast<std::int32_t>(run.in - text);
+  const auto written = static_cast<std::int32_t>(run.out - dst);
+  const DecodedGroups rest = DecodeGroupsWith<Block512>(run.in, count - read, run.out);
+  return {read + rest.read, written + rest.written};
 }
 
 // ---- The URL-safe rewrites ----------------------------------------------

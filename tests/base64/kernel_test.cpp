@@ -486,6 +486,77 @@ TYPED_TEST(KernelTest, DecodeKernelWritesExactlyWhatItCounts) {
   }
 }
 
+// The decoder at every placement of its text and its output against 64-byte
+// lines (a kernel may take steps to align either before its wide steps):
+// clean text of several whole steps and an end that is none, and the same
+// text with a line break after its first stretch. Bytes are compared with
+// the scalar kernel's, and nothing around the output may change.
+TYPED_TEST(KernelTest, EveryPlacementOfTextAndOutputMatchesScalar) {
+  std::mt19937 random(15);
+  const Bytes clean = EncodeWith<ScalarTable>(RandomBytes(random, 1000), 0, 0, {}).bytes;
+  Bytes broken = clean;
+  broken.insert(broken.begin() + 700, {'\r', '\n'});
+  constexpr std::size_t kLine = 64;
+  constexpr unsigned char kFill = 0xA5;
+  for (const Bytes& text : {clean, broken}) {
+    const Encoded expected = DecodeWith<ScalarTable>(text, 0);
+    for (std::size_t textOffset = 0; textOffset < kLine; ++textOffset) {
+      const PlacedBytes src(text, textOffset);
+      for (std::size_t outOffset = 0; outOffset < kLine; ++outOffset) {
+        GuardedOutput out(outOffset + expected.bytes.size(), kFill);
+        const auto result = TypeParam::Decode(src.data(), out.data() + outOffset, src.size());
+        ASSERT_TRUE(out.GuardIntact()) << "text offset " << textOffset << " output offset " << outOffset;
+        const Bytes got = out.Contents();
+        const auto first = got.begin() + static_cast<std::ptrdiff_t>(outOffset);
+        ASSERT_TRUE(std::all_of(got.begin(), first, [](unsigned char b) { return b == kFill; }))
+            << "text offset " << textOffset << " output offset " << outOffset;
+        ASSERT_EQ(result.count, expected.count) << "text offset " << textOffset << " output offset " << outOffset;
+        ASSERT_TRUE(std::equal(first, got.end(), expected.bytes.begin()))
+            << "text offset " << textOffset << " output offset " << outOffset;
+      }
+    }
+  }
+}
+
+// Each byte class at every position of a clean text long enough for several
+// wide steps, at a few placements of the text and of the output against
+// 64-byte lines: a step with any byte that is no alphabet character in any
+// of its blocks must store nothing of itself.
+TYPED_TEST(KernelTest, EveryPositionOfWideStepsTakesEachByteClass) {
+  const unsigned char classes[] = {'=', '\n', ' ', '-', 0x80, 0xC1, 0xFF, 0x00};
+  std::mt19937 random(16);
+  const Bytes text = EncodeWith<ScalarTable>(RandomBytes(random, 900), 0, 0, {}).bytes;
+  constexpr std::size_t kLine = 64;
+  // The offset into `at` of the first address `line` bytes past a line start.
+  const auto offsetToLine = [](const unsigned char* at, std::size_t line) {
+    return (line - reinterpret_cast<std::uintptr_t>(at)) % kLine;
+  };
+  for (const std::size_t textLine : {0, 20, 52}) {
+    for (const std::size_t outLine : {0, 16, 32, 48}) {
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        for (const unsigned char byte : classes) {
+          Bytes changed = text;
+          changed[at] = byte;
+          const Encoded expected = DecodeWith<ScalarTable>(changed, 0);
+          Bytes placed(kLine + changed.size());
+          const std::size_t textOffset = offsetToLine(placed.data(), textLine);
+          std::copy(changed.begin(), changed.end(), placed.begin() + static_cast<std::ptrdiff_t>(textOffset));
+          GuardedOutput out(kLine + expected.bytes.size(), 0xA5);
+          const std::size_t outOffset = offsetToLine(out.data(), outLine);
+          const auto result = TypeParam::Decode(placed.data() + textOffset, out.data() + outOffset,
+                                                static_cast<std::int32_t>(changed.size()));
+          const Bytes got = out.Contents();
+          ASSERT_EQ(result.count, expected.count) << "position " << at << " byte " << int{byte};
+          ASSERT_TRUE(std::equal(expected.bytes.begin(), expected.bytes.end(),
+                                 got.begin() + static_cast<std::ptrdiff_t>(outOffset)))
+              << "text at " << textLine << " output at " << outLine << " position " << at << " byte "
+              << int{byte};
+        }
+      }
+    }
+  }
+}
+
 struct CheckpointLog {
   std::vector<std::int32_t> positions;
   std::size_t cancelAt = 0;  // 0: never cancel

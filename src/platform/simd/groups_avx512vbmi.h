@@ -56,13 +56,13 @@ constexpr Lanes64 FieldShifts() {
   }
   return lanes;
 }
-// After the join each 32-bit lane holds b2 b1 b0 0: the groups' bytes in
-// order, then zeros (byte 3 of lane 0) from lane 48 on.
+// After the join each 32-bit lane holds b2 b1 b0 0: the lane of the joined
+// groups that holds byte k of their output.
+constexpr int JoinedLane(int k) { return 4 * (k / 3) + 2 - k % 3; }
+// The groups' bytes in order, then zeros (byte 3 of lane 0) from lane 48 on.
 constexpr Lanes64 PackGroupBytes() {
   Lanes64 lanes{};
-  for (int lane = 0; lane < 64; ++lane) {
-    lanes.bytes[lane] = static_cast<std::uint8_t>(lane < 48 ? 4 * (lane / 3) + 2 - lane % 3 : 3);
-  }
+  for (int lane = 0; lane < 64; ++lane) lanes.bytes[lane] = static_cast<std::uint8_t>(lane < 48 ? JoinedLane(lane) : 3);
   return lanes;
 }
 constexpr Lanes64 kSpreadGroupBytes = SpreadGroupBytes();

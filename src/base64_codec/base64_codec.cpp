@@ -1,5 +1,5 @@
 // The public codec functions: the runs with the chosen kernels, the lengths,
-// and the two URL-safe rewrites.
+// the two URL-safe rewrites and the URL-safe runs.
 #include "base64_codec/base64_codec.h"
 
 #include "base64_codec/base64_kernels.h"
@@ -85,8 +85,6 @@ std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
   return PadToGroups(work, n);
 }
 
-std::int32_t Base64CopyFromURLForm(const unsigned char* text, unsigned char* work, std::int32_t n) {
-  if (n <= 0) return 0;
-  ActiveKernels().copyFromURL(text, work, n);
-  return PadToGroups(work, n);
+std::int32_t Base64DecodeURLBuffer(const unsigned char* text, unsigned char* dst, std::int32_t n) {
+  return zrk::base64::DecodeRun(ActiveKernels(), text, dst, n, {}, zrk::base64::Alphabet::kURLSafe).count;
 }

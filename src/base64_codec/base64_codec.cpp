@@ -28,10 +28,13 @@ std::int32_t PadToGroups(unsigned char* work, std::int32_t n) {
 
 std::int64_t Base64EncodedLength(std::int32_t n, std::int32_t breakposition, std::int32_t L) {
   if (n <= 0) return 0;
-  const std::int64_t groups = (static_cast<std::int64_t>(n) + 2) / 3;
-  std::int64_t length = 4 * groups;
+  // The counts fit 32 unsigned bits (n + 2 and breakposition + 3 at most
+  // 2^31 + 2), so the divisions are 32-bit ones, without the library call
+  // a 64-bit division is in 32-bit code; only the length needs 64.
+  const std::uint32_t groups = (static_cast<std::uint32_t>(n) + 2) / 3;
+  std::int64_t length = 4 * static_cast<std::int64_t>(groups);
   if (L > 0 && breakposition > 0) {
-    const std::int64_t lineGroups = (static_cast<std::int64_t>(breakposition) + 3) / 4;
+    const std::uint32_t lineGroups = (static_cast<std::uint32_t>(breakposition) + 3) / 4;
     length += static_cast<std::int64_t>(L) * (groups / lineGroups);
   }
   return length;

@@ -22,11 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "base64_codec/base64_codec.h"
-#include "base64_codec/base64_dispatch.h"
-#include "base64_codec/base64_kernels.h"
 // Found beside this file where scripts/bench builds a baseline revision.
 #include "base64_text_layouts.h"
+#include "codec_headers.h"
 
 // Revisions from before the one-pass URL-safe decoder (for the baseline
 // rounds) have no Base64DecodeURLBuffer: there this template stands in with

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "base64_codec/base64_codec.h"
+#include "codec_headers.h"
 #include "entry_table.h"
 #include "instances.h"
 #include "registry.h"

@@ -161,14 +161,20 @@ Base64RunResult DecodeRunThrough(KernelText& kernelText, const Kernels& kernels,
   return Base64RunResult{cursor.written, false};
 }
 
+// A frame of its own: inlined into DecodeRun, the window's 8 KiB and the
+// 64-byte realignment for it came into the frame of every standard run.
+__attribute__((noinline)) Base64RunResult DecodeURLSafeRun(const Kernels& kernels, const unsigned char* text,
+                                                           unsigned char* dst, std::int32_t n,
+                                                           Base64Checkpoint checkpoint) {
+  RewrittenWindow window(kernels, text, n);
+  return DecodeRunThrough(window, kernels, text, dst, n, checkpoint);
+}
+
 }  // namespace
 
 Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
                           std::int32_t n, Base64Checkpoint checkpoint, Alphabet alphabet) {
-  if (alphabet == Alphabet::kURLSafe) {
-    RewrittenWindow window(kernels, text, n);
-    return DecodeRunThrough(window, kernels, text, dst, n, checkpoint);
-  }
+  if (alphabet == Alphabet::kURLSafe) return DecodeURLSafeRun(kernels, text, dst, n, checkpoint);
   TextInPlace inPlace{text};
   return DecodeRunThrough(inPlace, kernels, text, dst, n, checkpoint);
 }

@@ -22,11 +22,21 @@
 #include <utility>
 #include <vector>
 
-#include "base64_codec/base64_codec.h"
-#include "base64_codec/base64_dispatch.h"
-#include "base64_codec/base64_kernels.h"
 // Found beside this file where scripts/bench builds a baseline revision.
 #include "base64_text_layouts.h"
+#include "codec_headers.h"
+
+// Revisions from before the one-pass URL-safe decoder (for the baseline
+// rounds) have no Base64DecodeURLBuffer: there this template stands in with
+// the two steps they ran, a rewritten and padded copy in a block kept for
+// the process, then the decoder. Where the function exists, it is the
+// better match, and this is never instantiated.
+template <typename Byte>
+std::int32_t Base64DecodeURLBuffer(const Byte* text, unsigned char* dst, std::int32_t n) {
+  static std::vector<unsigned char> work;
+  if (work.size() < static_cast<std::size_t>(n) + 4) work.resize(static_cast<std::size_t>(n) + 4);
+  return Base64DecodeBuffer(work.data(), dst, Base64CopyFromURLForm(text, work.data(), n));
+}
 
 namespace {
 
@@ -135,8 +145,8 @@ void DecodeLaidOut(benchmark::State& state, const Kernels* kernels, std::size_t 
   DecodeText(state, kernels, LaidOutText(size, layout), size);
 }
 
-// The URL-safe forms as the global methods run them: the URL-safe encoder;
-// copy, rewrite and pad in one pass, decode.
+// The URL-safe forms as the global methods run them: the URL-safe encoder,
+// the URL-safe decoder.
 void EncodeURL(benchmark::State& state) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
   const auto n = static_cast<std::int32_t>(in.binary.size());
@@ -152,11 +162,10 @@ void DecodeURL(benchmark::State& state) {
   const Inputs& in = InputsOf(static_cast<std::size_t>(state.range(0)));
   Bytes url(in.clean);
   const std::int32_t n = Base64ToURLForm(url.data(), static_cast<std::int32_t>(url.size()));
-  Bytes work(url.size() + 4);
-  Bytes out(url.size() + 24);
+  const unsigned char* text = url.data();
+  Bytes out(url.size() + 20);
   for (auto _ : state) {
-    const std::int32_t padded = Base64CopyFromURLForm(url.data(), work.data(), n);
-    benchmark::DoNotOptimize(Base64DecodeBuffer(work.data(), out.data(), padded));
+    benchmark::DoNotOptimize(Base64DecodeURLBuffer(text, out.data(), n));
     benchmark::ClobberMemory();
   }
   Count(state, in.binary.size());

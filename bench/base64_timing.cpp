@@ -14,13 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "base64_codec/base64_codec.h"
-#include "base64_codec/base64_dispatch.h"
-#include "base64_codec/base64_kernels.h"
 #include "base64_text_layouts.h"
-#include "uu_codec/uu_decode.h"
-#include "uu_codec/uu_dispatch.h"
-#include "uu_codec/uu_encode.h"
+#include "codec_headers.h"
 
 namespace {
 

@@ -1,26 +1,27 @@
-// The Base64 global methods called as the host calls them, through the host
+// The plug-in's methods called as the host calls them, through the host
 // stand-in: the plug-in is linked in and registered through REALPluginMain,
-// each method is taken from its registered record and called with a host
-// string that exists before the timing starts (as the caller's string does).
+// each method is taken from its registered record and called with host
+// strings that exist before the timing starts (as the caller's strings do).
 // One call covers what the plug-in does for the user: the views, the
-// zero-filled block, the codec, building the result string (with the
-// 7-bit check behind the encoding); the host then takes the result over and
-// lets it go. Beside each call runs its floor: the memory work that no
-// conversion can avoid, with memcpy in place of the codec. scripts/bench
-// sets each call against its floor and against the codec alone.
+// working block, the codec, building the result string (with the 7-bit
+// check behind the encoding); the host then takes the result over and lets
+// it go. Beside each call runs its floor: the memory work that no
+// conversion can avoid, with memcpy in place of the codec. Every method and
+// the class, at the sizes of a token or a key (64 B), a small file (1 KiB,
+// 16 KiB) and a large one (1 MiB); throughput in bytes of data, as for the
+// codec. scripts/bench sets each call against its floor and against the
+// codec alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "base64_codec/base64_codec.h"
-#include "resolver/entry_table.h"
-#include "registry/registry.h"
-#include "resolver/services.h"
+#include "codec_headers.h"
+#include "host_headers.h"
 // The start-up header and the working blocks' header, where this revision
 // keeps them (the benchmark also builds against older revisions for the
 // baseline rounds).
@@ -34,15 +35,14 @@
 #else
 #include "strings/blocks.h"
 #endif
-#include "text/strings_service.h"
 
 namespace {
 
-using EncodeProc = REALstring (*)(REALstring s, std::int32_t breakposition, REALstring breakstring);
-using DecodeProc = REALstring (*)(REALstring s);
-
 constexpr std::int32_t kLine = 76;
-constexpr std::size_t kSize = 1u << 20;
+constexpr std::int32_t kMode = 0644;
+constexpr std::uint32_t kUnknown = 0x0000FFFF;
+// Bytes of data: a token or a key, small files, a large one.
+constexpr std::int64_t kSizes[] = {64, 1 << 10, 16 << 10, 1 << 20};
 
 // The plug-in registers once per process, as in a host.
 void LoadPlugin() {
@@ -55,20 +55,58 @@ void LoadPlugin() {
   (void)loaded;
 }
 
-void* Registered(const std::string& name) {
+// The routine of the registered method whose declaration begins with
+// `name` and "(": a global method or one of the class.
+template <typename Proc>
+Proc Registered(const std::string& name) {
   LoadPlugin();
   const auto found = zrkhost::FindMethod(name + "(");
-  return found.has_value() ? found->function : nullptr;
+  return found.has_value() ? reinterpret_cast<Proc>(found->function) : nullptr;
 }
 
-// The host's strings for the calls, made once: the binary data, its text
-// without breaks and with 76 characters + CR LF lines, the line end.
+// The routines, looked up once, and an instance of the class without
+// event handlers.
+struct Methods {
+  REALstring (*encode)(REALstring s, std::int32_t breakposition, REALstring breakstring) =
+      Registered<decltype(encode)>("EncodeBase64ZRK");
+  REALstring (*decode)(REALstring s) = Registered<decltype(decode)>("DecodeBase64ZRK");
+  REALstring (*encodeURL)(REALstring s, std::int32_t breakposition, REALstring breakstring) =
+      Registered<decltype(encodeURL)>("EncodeBase64URLZRK");
+  REALstring (*decodeURL)(REALstring s) = Registered<decltype(decodeURL)>("DecodeBase64URLZRK");
+  REALstring (*uuEncode)(REALstring data, REALstring name, std::int32_t mode) =
+      Registered<decltype(uuEncode)>("uuEncodeZRK");
+  REALstring (*uuDecode)(REALstring data, REALstring* name, std::int32_t* mode) =
+      Registered<decltype(uuDecode)>("uuDecodeZRK");
+  REALstring (*classEncode)(REALobject instance, REALstring s, std::int32_t breakposition, REALstring breakstring) =
+      Registered<decltype(classEncode)>("EncodeBase64");
+  REALstring (*classDecode)(REALobject instance, REALstring s) = Registered<decltype(classDecode)>("DecodeBase64");
+  REALobject instance = static_cast<REALobject>(zrkhost::NewInstance("Base64ZRK"));
+
+  bool Complete() const {
+    return encode && decode && encodeURL && decodeURL && uuEncode && uuDecode && classEncode && classDecode &&
+           instance;
+  }
+};
+
+const Methods& TheMethods() {
+  static const Methods methods;
+  return methods;
+}
+
+// The host's strings for the calls with `size` bytes of data: the data,
+// its Base64 text without breaks and with 76 characters + CR LF lines, the
+// URL-safe text, the uu text (made by uuEncodeZRK itself, so that any
+// revision reads its own format), and the arguments they share.
 struct HostInputs {
+  std::int32_t size = 0;
   REALstring binary = nullptr;
   REALstring clean = nullptr;
   REALstring lines = nullptr;
+  REALstring url = nullptr;
+  REALstring uu = nullptr;
+  std::int64_t uuLength = 0;
   REALstring crlf = nullptr;
-  REALstring url = nullptr;  // the clean text in the URL-safe form
+  REALstring name = nullptr;  // the uu file name
 };
 
 std::string EncodedText(const std::string& binary, std::int32_t breakposition, const std::string& breaks) {
@@ -81,67 +119,99 @@ std::string EncodedText(const std::string& binary, std::int32_t breakposition, c
   return text;
 }
 
-const HostInputs& Inputs() {
-  static const HostInputs inputs = [] {
-    LoadPlugin();
-    std::mt19937 random(42);
-    std::string binary(kSize, '\0');
-    for (char& c : binary) c = static_cast<char>(random());
-    constexpr std::uint32_t kUnknown = 0x0000FFFF;
-    HostInputs in;
-    in.binary = zrkhost::NewString(binary, kUnknown);
-    in.clean = zrkhost::NewString(EncodedText(binary, 0, ""), kUnknown);
-    in.lines = zrkhost::NewString(EncodedText(binary, kLine, "\r\n"), kUnknown);
-    in.crlf = zrkhost::NewString("\r\n", kUnknown);
-    std::string url = EncodedText(binary, 0, "");
-    url.resize(static_cast<std::size_t>(
-        Base64ToURLForm(reinterpret_cast<unsigned char*>(&url[0]), static_cast<std::int32_t>(url.size()))));
-    in.url = zrkhost::NewString(url, kUnknown);
-    return in;
-  }();
-  return inputs;
-}
-
 // The host's part after a call: take the result over and drop it.
 void HostTakesResult(REALstring result) {
   zrkhost::AdoptResult(result);
   zrkhost::ReleaseString(result);
 }
 
+HostInputs MakeInputs(std::int64_t size) {
+  std::mt19937 random(42);
+  std::string binary(static_cast<std::size_t>(size), '\0');
+  for (char& c : binary) c = static_cast<char>(random());
+  HostInputs in;
+  in.size = static_cast<std::int32_t>(size);
+  in.binary = zrkhost::NewString(binary, kUnknown);
+  in.clean = zrkhost::NewString(EncodedText(binary, 0, ""), kUnknown);
+  in.lines = zrkhost::NewString(EncodedText(binary, kLine, "\r\n"), kUnknown);
+  in.crlf = zrkhost::NewString("\r\n", kUnknown);
+  std::string url = EncodedText(binary, 0, "");
+  url.resize(static_cast<std::size_t>(
+      Base64ToURLForm(reinterpret_cast<unsigned char*>(&url[0]), static_cast<std::int32_t>(url.size()))));
+  in.url = zrkhost::NewString(url, kUnknown);
+  in.name = zrkhost::NewString("data.bin", 0x08000100);
+  if (TheMethods().uuEncode != nullptr) {
+    REALstring uu = TheMethods().uuEncode(in.binary, in.name, kMode);
+    const std::string text = zrkhost::StringBytes(uu);
+    HostTakesResult(uu);
+    in.uu = zrkhost::NewString(text, kUnknown);
+    in.uuLength = static_cast<std::int64_t>(text.size());
+  }
+  return in;
+}
+
+const HostInputs& InputsOf(std::int64_t size) {
+  static std::map<std::int64_t, HostInputs> bySize;
+  auto found = bySize.find(size);
+  if (found == bySize.end()) found = bySize.emplace(size, MakeInputs(size)).first;
+  return found->second;
+}
+
+// One way to call the plug-in: the call as Xojo code makes it (its result
+// for the host to take over), and the size of that result, for the floor.
+struct CallForm {
+  const char* name;  // <encode|decode>/<form>
+  REALstring (*call)(const Methods& m, const HostInputs& in);
+  std::int64_t (*resultBytes)(const HostInputs& in);
+};
+
+std::int64_t DataBytes(const HostInputs& in) { return in.size; }
+std::int64_t PlainTextBytes(const HostInputs& in) { return Base64EncodedLength(in.size, 0, 0); }
+
+const CallForm kForms[] = {
+    {"encode/plain", [](const Methods& m, const HostInputs& in) { return m.encode(in.binary, 0, nullptr); },
+     PlainTextBytes},
+    {"encode/lines", [](const Methods& m, const HostInputs& in) { return m.encode(in.binary, kLine, in.crlf); },
+     [](const HostInputs& in) { return Base64EncodedLength(in.size, kLine, 2); }},
+    {"decode/plain", [](const Methods& m, const HostInputs& in) { return m.decode(in.clean); }, DataBytes},
+    {"decode/lines", [](const Methods& m, const HostInputs& in) { return m.decode(in.lines); }, DataBytes},
+    // The URL-safe text drops the padding of a last group of one or two bytes.
+    {"encode/url", [](const Methods& m, const HostInputs& in) { return m.encodeURL(in.binary, 0, nullptr); },
+     [](const HostInputs& in) { return PlainTextBytes(in) - (in.size % 3 == 0 ? 0 : 3 - in.size % 3); }},
+    {"decode/url", [](const Methods& m, const HostInputs& in) { return m.decodeURL(in.url); }, DataBytes},
+    {"encode/uu", [](const Methods& m, const HostInputs& in) { return m.uuEncode(in.binary, in.name, kMode); },
+     [](const HostInputs& in) { return in.uuLength; }},
+    // The name comes back in the caller's variable, which the host takes
+    // over as it does the result.
+    {"decode/uu",
+     [](const Methods& m, const HostInputs& in) {
+       REALstring name = nullptr;
+       std::int32_t mode = 0;
+       REALstring data = m.uuDecode(in.uu, &name, &mode);
+       HostTakesResult(name);
+       return data;
+     },
+     DataBytes},
+    {"encode/class",
+     [](const Methods& m, const HostInputs& in) { return m.classEncode(m.instance, in.binary, 0, nullptr); },
+     PlainTextBytes},
+    {"decode/class", [](const Methods& m, const HostInputs& in) { return m.classDecode(m.instance, in.clean); },
+     DataBytes},
+};
+
 void Count(benchmark::State& state) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
-void CallEncode(benchmark::State& state, const char* method, bool lines) {
-  const HostInputs& in = Inputs();
-  const auto encode = reinterpret_cast<EncodeProc>(Registered(method));
-  if (encode == nullptr) {
-    state.SkipWithError("method not registered");
+void Call(benchmark::State& state, const CallForm& form) {
+  const Methods& methods = TheMethods();
+  if (!methods.Complete()) {
+    state.SkipWithError("a method is not registered");
     return;
   }
+  const HostInputs& in = InputsOf(state.range(0));
   for (auto _ : state) {
-    REALstring result = lines ? encode(in.binary, kLine, in.crlf) : encode(in.binary, 0, nullptr);
-    if (result == nullptr) {
-      state.SkipWithError("the call returned nil");
-      break;
-    }
-    HostTakesResult(result);
-  }
-  Count(state);
-}
-
-// `lines` picks the line-broken text; the URL decoder gets the URL-safe text.
-void CallDecode(benchmark::State& state, const char* method, bool lines) {
-  const HostInputs& in = Inputs();
-  const bool url = std::string(method) == "DecodeBase64URLZRK";
-  REALstring text = url ? in.url : lines ? in.lines : in.clean;
-  const auto decode = reinterpret_cast<DecodeProc>(Registered(method));
-  if (decode == nullptr) {
-    state.SkipWithError("method not registered");
-    return;
-  }
-  for (auto _ : state) {
-    REALstring result = decode(text);
+    REALstring result = form.call(methods, in);
     if (result == nullptr) {
       state.SkipWithError("the call returned nil");
       break;
@@ -153,54 +223,35 @@ void CallDecode(benchmark::State& state, const char* method, bool lines) {
 
 // The floor of a call whose result is `size` bytes: one zero-filled
 // working block of the result's size written in full (memcpy standing in
-// for the codec), one copy of it as the host makes its string of it, the
-// block freed.
-void Floor(benchmark::State& state, std::size_t size) {
-  const std::vector<unsigned char> result(size, 'A');
+// for the codec), the host's string made of it through the entry point the
+// plug-in builds its results with (the host's own copy), which the host
+// takes over and lets go, the block freed.
+void Floor(benchmark::State& state, const CallForm& form) {
+  using BuildProc = REALstring (*)(const void* data, std::int32_t byteCount, std::uint32_t encoding);
+  LoadPlugin();
+  const auto build = reinterpret_cast<BuildProc>(zrkhost::HostResolve("REALBuildStringWithEncoding"));
+  const std::int64_t size = form.resultBytes(InputsOf(state.range(0)));
+  const std::vector<unsigned char> result(static_cast<std::size_t>(size), 'A');
   for (auto _ : state) {
-    BlockOwner block(AllocZeroed(static_cast<std::int64_t>(size)));
-    std::memcpy(block.get(), result.data(), size);
-    void* hostCopy = std::malloc(size);
-    std::memcpy(hostCopy, block.get(), size);
-    benchmark::DoNotOptimize(hostCopy);
-    benchmark::ClobberMemory();
-    std::free(hostCopy);
+    BlockOwner block(AllocZeroed(size));
+    std::memcpy(block.get(), result.data(), static_cast<std::size_t>(size));
+    HostTakesResult(build(block.get(), static_cast<std::int32_t>(size), kUnknown));
   }
   Count(state);
 }
 
-// Same naming as base64_bench.cpp: case/kind/how/size.
-void Add(const char* name, void (*fn)(benchmark::State&, const char*, bool), const char* method, bool lines) {
-  benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { fn(s, method, lines); })
-      ->Arg(static_cast<std::int64_t>(kSize))
-      ->Unit(benchmark::kMicrosecond)
-      ->MinTime(0.2);
-}
-
-void AddFloor(const char* name, std::int64_t resultSize) {
-  benchmark::RegisterBenchmark(name, [=](benchmark::State& s) { Floor(s, static_cast<std::size_t>(resultSize)); })
-      ->Arg(static_cast<std::int64_t>(kSize))
-      ->Unit(benchmark::kMicrosecond)
-      ->MinTime(0.2);
+void Add(const std::string& name, void (*fn)(benchmark::State&, const CallForm&), const CallForm& form) {
+  benchmark::internal::Benchmark* b =
+      benchmark::RegisterBenchmark(name.c_str(), [fn, &form](benchmark::State& s) { fn(s, form); });
+  for (const std::int64_t size : kSizes) b->Arg(size);
+  b->Unit(benchmark::kMicrosecond)->MinTime(0.2);
 }
 
 const bool kRegistered = [] {
-  constexpr auto n = static_cast<std::int32_t>(kSize);
-  const std::int64_t plainText = Base64EncodedLength(n, 0, 0);
-  // The URL-safe text drops the padding of a last group of one or two bytes.
-  const std::int64_t urlText = plainText - (n % 3 == 0 ? 0 : 3 - n % 3);
-  Add("encode/plain/call", CallEncode, "EncodeBase64ZRK", false);
-  AddFloor("encode/plain/floor", plainText);
-  Add("encode/lines/call", CallEncode, "EncodeBase64ZRK", true);
-  AddFloor("encode/lines/floor", Base64EncodedLength(n, kLine, 2));
-  Add("decode/plain/call", CallDecode, "DecodeBase64ZRK", false);
-  AddFloor("decode/plain/floor", n);
-  Add("decode/lines/call", CallDecode, "DecodeBase64ZRK", true);
-  AddFloor("decode/lines/floor", n);
-  Add("encode/url/call", CallEncode, "EncodeBase64URLZRK", false);
-  AddFloor("encode/url/floor", urlText);
-  Add("decode/url/call", CallDecode, "DecodeBase64URLZRK", false);
-  AddFloor("decode/url/floor", n);
+  for (const CallForm& form : kForms) {
+    Add(std::string(form.name) + "/call", Call, form);
+    Add(std::string(form.name) + "/floor", Floor, form);
+  }
   return true;
 }();
 

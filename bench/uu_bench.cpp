@@ -13,15 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "uu_codec/byte_buffer.h"
-#include "uu_codec/uu_decode.h"
-// The per-kernel rows need the kernel tables; without them (a baseline
-// revision from before the kernels) only the dispatched rows are built.
-#if __has_include("uu_codec/uu_dispatch.h")
-#define ZRK_UU_KERNELS 1
-#include "uu_codec/uu_dispatch.h"
-#endif
-#include "uu_codec/uu_encode.h"
+// The per-kernel rows need the kernel tables (ZRK_UU_KERNELS).
+#include "codec_headers.h"
 #include "uu_reference.h"
 
 namespace {

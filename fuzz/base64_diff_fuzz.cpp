@@ -6,8 +6,9 @@
 // around the kernels' own limits of 16 and 32 bytes; the top bit: a text
 // layout follows the break string), the break string, the layout's 6 bytes
 // if any (see LayoutFrom), then the data, used both as bytes to encode and
-// as text to decode. With a layout, the encoder's output is also decoded
-// with bytes to skip and "=" put in at random places.
+// as text to decode, in the standard and the URL-safe alphabet. With a
+// layout, the encoder's output (each form by its own decoder) is also
+// decoded with bytes to skip and "=" put in at random places.
 // --table=<name> (libFuzzer passes on arguments that begin with "--"):
 // that kernel table alone; where this CPU cannot run it, the program ends
 // at once with the code the replay's CTest entry counts as skipped.
@@ -75,13 +76,32 @@ Outcome Encode(const Kernels& kernels, const Bytes& input, std::int32_t breakpos
 // written past the count shows in the comparison. Without a hook the run
 // takes other spans (the rest of the text at once), which must give the
 // same bytes.
-Outcome Decode(const Kernels& kernels, const Bytes& text, bool hooked = true) {
+Outcome Decode(const Kernels& kernels, const Bytes& text, bool hooked = true,
+               zrk::base64::Alphabet alphabet = zrk::base64::Alphabet::kStandard) {
   Outcome o;
   o.out.assign(text.size() * 3 / 4, 0xA5);
   const Base64Checkpoint hook = hooked ? Base64Checkpoint{&Record, &o.checkpoints} : Base64Checkpoint{};
   o.count = zrk::base64::DecodeRun(kernels, text.empty() ? nullptr : text.data(),
                                    o.out.empty() ? nullptr : o.out.data(),
-                                   static_cast<std::int32_t>(text.size()), hook)
+                                   static_cast<std::int32_t>(text.size()), hook, alphabet)
+                .count;
+  return o;
+}
+
+// What the URL-safe decoder must give: the text rewritten and padded by
+// Base64FromURLForm, then the scalar decoder, into a destination of the
+// text's own floor(3n / 4) bytes (the padding decodes to nothing). The
+// checkpoints come at the same places: padding follows only a length that
+// is no multiple of 4, so no multiple of the spacing falls on it.
+Outcome RewrittenThenDecoded(const Bytes& text) {
+  Bytes work(text);
+  work.resize(text.size() + 3);
+  const auto n = static_cast<std::int32_t>(text.size());
+  const std::int32_t padded = Base64FromURLForm(n == 0 ? nullptr : work.data(), n);
+  Outcome o;
+  o.out.assign(text.size() * 3 / 4, 0xA5);
+  o.count = zrk::base64::DecodeRun(zrk::base64::kScalarKernels, work.data(), o.out.empty() ? nullptr : o.out.data(),
+                                   padded, Base64Checkpoint{&Record, &o.checkpoints})
                 .count;
   return o;
 }
@@ -175,6 +195,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The URL-safe form is the standard output rewritten, break strings too.
   Outcome urlEncoded = encoded;
   if (urlEncoded.count > 0) zrk::base64::ToURLScalar(urlEncoded.out.data(), urlEncoded.count);
+  // The URL-safe decoder on the data as text and on the URL-safe output
+  // with the layout's bytes to skip (which hold "-" and "_") and "=".
+  const Outcome urlDecoded = RewrittenThenDecoded(payload);
+  Bytes urlLaidOut =
+      layout != nullptr
+          ? zrk::testing::LayOut(urlEncoded.out, LayoutFrom(layout), static_cast<std::uint32_t>(layout[4] << 8 | layout[5]))
+          : Bytes();
+  urlLaidOut.resize(std::min(urlLaidOut.size(), kMaxLaidOut));
+  const Outcome urlLaidOutDecoded = RewrittenThenDecoded(urlLaidOut);
   for (int k = 0; k < gTables.count; ++k) {
     const Kernels& kernels = *gTables.tables[k];
     Check(Encode(kernels, payload, breakposition, breakString) == encoded);
@@ -189,6 +218,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(Decode(kernels, laidOut, false) == Unhooked(laidOutDecoded));
     }
     Check(Encode(kernels, payload, breakposition, breakString, zrk::base64::Alphabet::kURLSafe) == urlEncoded);
+    Check(Decode(kernels, payload, true, zrk::base64::Alphabet::kURLSafe) == urlDecoded);
+    Check(Decode(kernels, payload, false, zrk::base64::Alphabet::kURLSafe) == Unhooked(urlDecoded));
+    if (layout != nullptr) {
+      Check(Decode(kernels, urlLaidOut, false, zrk::base64::Alphabet::kURLSafe) == Unhooked(urlLaidOutDecoded));
+    }
     if (!payload.empty()) {
       // Copy and rewrite in one pass: nothing written past the n bytes.
       Bytes copied(payload.size() + 3, 0xA5), expected = payload;

@@ -5,7 +5,8 @@
 //    string after every complete line only, and decodes back to the input
 //    when the break string holds only skipped bytes;
 //  - the decoder, on the raw input as text, agrees with a bit-accumulator
-//    model of the tolerant rules, directly and through the URL form;
+//    model of the tolerant rules, directly and through the URL form (the
+//    rewrite and then the decoder, and the URL-safe decoder in one pass);
 //  - the checkpointed forms give the same bytes as the plain ones.
 // Input layout: 2 bytes breakposition (signed), 1 byte break length (0..7),
 // the break string, then the data.
@@ -106,6 +107,11 @@ void CheckDecoder(const unsigned char* data, std::size_t size) {
       ModelDecode(work.bytes.get(), static_cast<std::size_t>(padded));
   Check(urlWritten == static_cast<std::int32_t>(urlModel.size()));
   Check(SameBytes(urlOut.bytes.get(), urlModel.data(), urlModel.size()));
+
+  // The URL-safe decoder in one pass gives the same, reading the text itself.
+  Block oneStep(3 * size / 4);
+  Check(Base64DecodeURLBuffer(text.bytes.get(), oneStep.bytes.get(), n) == urlWritten);
+  Check(SameBytes(oneStep.bytes.get(), urlModel.data(), urlModel.size()));
 }
 
 void CheckEncoder(const unsigned char* data, std::size_t size, std::int32_t breakposition,

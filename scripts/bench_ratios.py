@@ -13,8 +13,10 @@ import os
 import statistics
 import sys
 
-KIB16, MIB, MIB64 = 16 << 10, 1 << 20, 64 << 20
-SIZES = {KIB16: "16 KiB", MIB: "1 MiB", MIB64: "64 MiB"}
+B64, KIB1, KIB16, MIB, MIB64 = 64, 1 << 10, 16 << 10, 1 << 20, 64 << 20
+SIZES = {B64: "64 B", KIB1: "1 KiB", KIB16: "16 KiB", MIB: "1 MiB", MIB64: "64 MiB"}
+# The whole calls' sizes below 1 MiB, of tokens, keys and small files.
+SMALL_CALL_SIZES = (B64, KIB1, KIB16)
 FORMS = ("plain", "lines", "lines64")
 FORM_NAMES = {"plain": "no breaks", "lines": "76 + CR LF", "lines64": "64 + LF"}
 
@@ -136,6 +138,61 @@ def print_layouts(fig, folder):
         print(line + f" x scalar {cell(scalar, 5)}{verdict(scalar, 1.0)}")
 
 
+CALL_GOAL_SMALL = 0.9
+CALL_GOAL_MIB = 0.85
+# The URL decoder's call reads its text in place: no copy left to excuse.
+CALL_GOALS_MIB = {"decode/url": 0.95}
+
+
+def print_calls(fig, names, baseline):
+    """Each method call against its floor: at the small sizes and at 1 MiB
+    with fresh and with kept blocks, and against the codec alone."""
+    new, old = fig.new, fig.old
+    # In the benchmark's order of the forms (plain, lines, url, uu, class),
+    # each way's encoder first.
+    measured = [name[:-len("/call")] for name in names if name.endswith("/call")]
+    order = ("plain", "lines", "url", "uu", "class")
+    cases = sorted(measured, key=lambda case: (order.index(case.split("/")[1]) if case.split("/")[1] in order
+                                               else len(order), case.split("/")[0] != "encode", case))
+    if not cases:
+        return
+    print()
+    print("Whole method call against its floor (the floor: one zero-filled block of the result's")
+    print("size written with memcpy, the host's string made of it, the block freed), fresh blocks;")
+    print(f"goal {CALL_GOAL_SMALL:.2f} at the small sizes:")
+    print(f"  {'case':14}" + "".join(f"{SIZES[s]:>16}" for s in SMALL_CALL_SIZES)
+          + ("   baseline:" + "".join(f"{SIZES[s]:>8}" for s in SMALL_CALL_SIZES) if baseline else ""))
+    for case in cases:
+        call, floor = case + "/call", case + "/floor"
+        line = f"  {case:14}"
+        for size in SMALL_CALL_SIZES:
+            r = Figures.ratio(new, call, new, floor, size)
+            line += f"{cell(r, 7)}{verdict(r, CALL_GOAL_SMALL):9}"
+        if baseline:
+            # The baseline's call against this run's floor: the floor is the
+            # same memory work in both.
+            line += "          " + "".join(cell(Figures.ratio(old, call, new, floor, s)) for s in SMALL_CALL_SIZES)
+        print(line)
+    print()
+    print(f"The same at 1 MiB (goal {CALL_GOAL_MIB:.2f}, " +
+          ", ".join(f"{case} {goal:.2f}" for case, goal in CALL_GOALS_MIB.items()) + "),")
+    print("fresh and kept blocks, and the call against the codec alone:")
+    print(f"  {'case':14} {'fresh blocks':>13}{'':9} {'kept blocks':>12}{'':9}{'call/codec':>10}"
+          + (f"   baseline: {'fresh':>6} {'kept':>6}" if baseline else ""))
+    for case in cases:
+        call, floor = case + "/call", case + "/floor"
+        goal = CALL_GOALS_MIB.get(case, CALL_GOAL_MIB)
+        fresh = Figures.ratio(new, call, new, floor, MIB)
+        kept = Figures.ratio(fig.new_kept, call, fig.new_kept, floor, MIB)
+        codec = Figures.ratio(new, call, new, case + "/dispatched", MIB)
+        line = (f"  {case:14} {cell(fresh, 13)}{verdict(fresh, goal):9} {cell(kept, 12)}{verdict(kept, goal):9}"
+                f"{cell(codec, 10)}")
+        if baseline:
+            line += (f"             {cell(Figures.ratio(old, call, new, floor, MIB), 6)}"
+                     f" {cell(Figures.ratio(fig.old_kept, call, fig.new_kept, floor, MIB), 6)}")
+        print(line)
+
+
 def main():
     fig = Figures(sys.argv[1])
     new, old = fig.new, fig.old
@@ -146,14 +203,16 @@ def main():
                      {"scalar", "dispatched", "openssl", "call", "floor"})
 
     width = max([28] + [len(name) + 1 for name in names])
+    # The sizes some case ran at.
+    sizes = [s for s in SIZES if any(size == s for _, size in new)]
     print()
-    print(f"{'case':{width}}" + "".join(f"{SIZES[s]:>10}" for s in SIZES)
-          + ("   new/old:" + "".join(f"{SIZES[s]:>8}" for s in SIZES) if baseline else "")
+    print(f"{'case':{width}}" + "".join(f"{SIZES[s]:>10}" for s in sizes)
+          + ("   new/old:" + "".join(f"{SIZES[s]:>8}" for s in sizes) if baseline else "")
           + "   (MB/s, medians)")
     for name in names:
-        line = f"{name:{width}}" + "".join(cell(new.get((name, s)), 10, 0) for s in SIZES)
+        line = f"{name:{width}}" + "".join(cell(new.get((name, s)), 10, 0) for s in sizes)
         if baseline:
-            line += "          " + "".join(cell(Figures.ratio(new, name, old, name, s)) for s in SIZES)
+            line += "          " + "".join(cell(Figures.ratio(new, name, old, name, s)) for s in sizes)
         print(line)
 
     print()
@@ -199,24 +258,7 @@ def main():
 
     print_layouts(fig, sys.argv[1])
 
-    print()
-    print("Whole method call against its floor, 1 MiB (goal 0.85; the floor: one zero-filled")
-    print("block of the result's size written with memcpy, one host copy, the block freed):")
-    print(f"  {'case':14} {'fresh blocks':>13}{'':9} {'kept blocks':>12}{'':9}{'call/codec':>10}"
-          + (f"   baseline: {'fresh':>6} {'kept':>6}" if baseline else ""))
-    for case in ("encode/plain", "encode/lines", "decode/plain", "decode/lines", "encode/url", "decode/url"):
-        call, floor = case + "/call", case + "/floor"
-        fresh = Figures.ratio(new, call, new, floor, MIB)
-        kept = Figures.ratio(fig.new_kept, call, fig.new_kept, floor, MIB)
-        codec = Figures.ratio(new, call, new, case + "/dispatched", MIB)
-        line = (f"  {case:14} {cell(fresh, 13)}{verdict(fresh, 0.85):9} {cell(kept, 12)}{verdict(kept, 0.85):9}"
-                f"{cell(codec, 10)}")
-        if baseline:
-            # The baseline's call against this run's floor: the floor is the
-            # same memory work in both.
-            line += (f"             {cell(Figures.ratio(old, call, new, floor, MIB), 6)}"
-                     f" {cell(Figures.ratio(fig.old_kept, call, fig.new_kept, floor, MIB), 6)}")
-        print(line)
+    print_calls(fig, names, baseline)
 
     print()
     print("64 MiB, every form against OpenSSL's plain form and memcpy (goal: 0.95 x the strict")

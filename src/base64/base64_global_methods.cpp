@@ -1,8 +1,8 @@
 // The four Base64 global methods. Each reads its string arguments in place,
-// converts into one zero-filled block sized before the run (two for the URL
-// decoder, which rewrites a copy of its text), and builds the result with
-// the encoding "unknown", which the builder turns into ASCII for 7-bit data
-// (the encoders tell it that only their break string can hold other bytes).
+// converts into one zero-filled block sized before the run, and builds the
+// result with the encoding "unknown", which the builder turns into ASCII for
+// 7-bit data (the encoders tell it that only their break string can hold
+// other bytes).
 // Nil stands for an empty result and for every failure.
 #include "base64_codec/base64_codec.h"
 #include "base64/base64_methods.h"
@@ -72,20 +72,13 @@ REALstring DecodeBase64URLZRK(REALstring s) {
   if (s == nullptr) return nullptr;
   rbBytes text(s);
   const std::int32_t n = text.length();
-  // Room for the text and the up to three "=" that complete its last group.
-  BlockOwner work(AllocZeroed(std::int64_t{n} + 4));
-  if (!work) {
-    RaiseOutOfMemory();
-    return nullptr;
-  }
-  // The copy and the "-" / "_" rewrite in one pass.
-  const std::int32_t p = Base64CopyFromURLForm(text.data(), work.bytes(), n);
-  BlockOwner block(AllocZeroed(Base64DecodeBound(p)));
+  BlockOwner block(AllocZeroed(Base64DecodeBound(n)));
   if (!block) {
     RaiseOutOfMemory();
     return nullptr;
   }
-  return BuildResult(block, Base64DecodeBuffer(work.bytes(), block.bytes(), p));
+  // Reads the text in place: no rewritten copy of it.
+  return BuildResult(block, Base64DecodeURLBuffer(text.data(), block.bytes(), n));
 }
 
 }  // extern "C"

@@ -12,8 +12,9 @@ namespace zrk::base64 {
 constexpr unsigned char kPadding = '=';
 
 // The URL-safe form's characters: Base64Alphabet with "-" for "+" and "_"
-// for "/". Only the encoder's kernels use it, to write the URL-safe form in
-// the same pass; the form stays defined as the rewrite of the standard one.
+// for "/". The encoder's kernels use it to write the URL-safe form in the
+// same pass, and the URL-safe decoder's table below is built from it; the
+// form stays defined as the rewrite of the standard one.
 constexpr std::array<char, 64> MakeURLSafeCharacters() {
   std::array<char, 64> characters{};
   for (int value = 0; value < 64; ++value) {
@@ -42,6 +43,19 @@ constexpr std::array<std::uint8_t, 256> MakeDecodeTable() {
 }
 
 inline constexpr std::array<std::uint8_t, 256> kDecodeTable = MakeDecodeTable();
+
+// The URL-safe decoder's classes: "-" and "_" read as the values 62 and 63,
+// and "+" and "/" still read as well, as they do once the URL-safe text is
+// rewritten to the standard alphabet.
+constexpr std::array<std::uint8_t, 256> MakeURLDecodeTable() {
+  std::array<std::uint8_t, 256> table = MakeDecodeTable();
+  for (std::uint8_t value = 62; value < 64; ++value) {
+    table[static_cast<unsigned char>(kURLSafeCharacters[value])] = value;
+  }
+  return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> kURLDecodeTable = MakeURLDecodeTable();
 
 constexpr bool IsAlphabetClass(std::uint8_t byteClass) { return byteClass < 64; }
 

@@ -1,5 +1,5 @@
 // The public codec functions: the runs with the chosen kernels, the lengths,
-// and the two URL-safe rewrites.
+// the two URL-safe rewrites and the URL-safe runs.
 #include "base64_codec/base64_codec.h"
 
 #include "base64_codec/base64_kernels.h"
@@ -28,10 +28,13 @@ std::int32_t PadToGroups(unsigned char* work, std::int32_t n) {
 
 std::int64_t Base64EncodedLength(std::int32_t n, std::int32_t breakposition, std::int32_t L) {
   if (n <= 0) return 0;
-  const std::int64_t groups = (static_cast<std::int64_t>(n) + 2) / 3;
-  std::int64_t length = 4 * groups;
+  // The counts fit 32 unsigned bits (n + 2 and breakposition + 3 at most
+  // 2^31 + 2), so the divisions are 32-bit ones, without the library call
+  // a 64-bit division is in 32-bit code; only the length needs 64.
+  const std::uint32_t groups = (static_cast<std::uint32_t>(n) + 2) / 3;
+  std::int64_t length = 4 * static_cast<std::int64_t>(groups);
   if (L > 0 && breakposition > 0) {
-    const std::int64_t lineGroups = (static_cast<std::int64_t>(breakposition) + 3) / 4;
+    const std::uint32_t lineGroups = (static_cast<std::uint32_t>(breakposition) + 3) / 4;
     length += static_cast<std::int64_t>(L) * (groups / lineGroups);
   }
   return length;
@@ -85,8 +88,6 @@ std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n) {
   return PadToGroups(work, n);
 }
 
-std::int32_t Base64CopyFromURLForm(const unsigned char* text, unsigned char* work, std::int32_t n) {
-  if (n <= 0) return 0;
-  ActiveKernels().copyFromURL(text, work, n);
-  return PadToGroups(work, n);
+std::int32_t Base64DecodeURLBuffer(const unsigned char* text, unsigned char* dst, std::int32_t n) {
+  return zrk::base64::DecodeRun(ActiveKernels(), text, dst, n, {}, zrk::base64::Alphabet::kURLSafe).count;
 }

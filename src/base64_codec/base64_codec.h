@@ -76,9 +76,12 @@ std::int32_t Base64DecodeBuffer(const unsigned char* text, unsigned char* dst, s
 // the n bytes and has room for n + 3. Returns the new length.
 std::int32_t Base64FromURLForm(unsigned char* work, std::int32_t n);
 
-// Copying the n text bytes into work and then Base64FromURLForm, in one
-// pass. work has room for n + 3 bytes and does not overlap text.
-std::int32_t Base64CopyFromURLForm(const unsigned char* text, unsigned char* work, std::int32_t n);
+// Decodes URL-safe text in one pass, without a copy: the bytes that
+// Base64DecodeBuffer gives for the text after Base64FromURLForm. So "-" and
+// "_" read as "+" and "/", which read too, and every other rule is
+// Base64DecodeBuffer's. Reads only the n bytes, writes only the bytes it
+// counts (at most floor(3n / 4)).
+std::int32_t Base64DecodeURLBuffer(const unsigned char* text, unsigned char* dst, std::int32_t n);
 
 // Checkpoint hook: called with the input position before a checkpointed
 // group; returns true to cancel the run. Must not touch the buffers.

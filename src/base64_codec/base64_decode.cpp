@@ -1,7 +1,9 @@
 // The decoder run: whole groups of clean text through the kernel, and the
 // tolerant group step wherever the kernel hands back (a skipped byte, "=",
-// the end of the text, or the next checkpoint position).
+// the end of the text, or the next checkpoint position). URL-safe text goes
+// the same way, the kernels reading it through a rewritten window.
 #include <algorithm>
+#include <array>
 
 #include "base64_codec/base64_kernels.h"
 #include "base64_codec/base64_scalar.h"
@@ -17,47 +19,102 @@ struct DecodeCursor {
   std::int32_t written = 0;
 };
 
+using DecodeClasses = std::array<std::uint8_t, 256>;
+
 // First position at or after `at` that holds an alphabet character, or n.
-std::int32_t SkipToCharacter(const unsigned char* text, std::int32_t n, std::int32_t at) {
-  while (at < n && !IsAlphabetClass(kDecodeTable[text[at]])) ++at;
+std::int32_t SkipToCharacter(const DecodeClasses& classes, const unsigned char* text, std::int32_t n,
+                             std::int32_t at) {
+  while (at < n && !IsAlphabetClass(classes[text[at]])) ++at;
   return at;
 }
 
 // First position at or after `at` that holds an alphabet character or "=",
 // or n.
-std::int32_t SkipToCharacterOrPadding(const unsigned char* text, std::int32_t n, std::int32_t at) {
-  while (at < n && kDecodeTable[text[at]] == kClassSkipped) ++at;
+std::int32_t SkipToCharacterOrPadding(const DecodeClasses& classes, const unsigned char* text, std::int32_t n,
+                                      std::int32_t at) {
+  while (at < n && classes[text[at]] == kClassSkipped) ++at;
   return at;
 }
 
-// One group of four places by the tolerant rules. Returns false when the
-// data ends in this group: the text runs out, or "=" comes at place 3 or 4.
-bool DecodeGroup(const unsigned char* text, std::int32_t n, DecodeCursor& cursor,
+// One group of four places by the tolerant rules, the bytes read by
+// `classes`. Returns false when the data ends in this group: the text runs
+// out, or "=" comes at place 3 or 4.
+bool DecodeGroup(const DecodeClasses& classes, const unsigned char* text, std::int32_t n, DecodeCursor& cursor,
                  unsigned char* dst) {
   // Places 1 and 2 skip "=" like any other stray byte.
-  std::int32_t at = SkipToCharacter(text, n, cursor.read);
+  std::int32_t at = SkipToCharacter(classes, text, n, cursor.read);
   if (at >= n) return false;
-  const unsigned a = kDecodeTable[text[at++]];
-  at = SkipToCharacter(text, n, at);
+  const unsigned a = classes[text[at++]];
+  at = SkipToCharacter(classes, text, n, at);
   if (at >= n) return false;  // a lone final character yields nothing
-  const unsigned b = kDecodeTable[text[at++]];
+  const unsigned b = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>((a << 2) | (b >> 4));
 
   // Places 3 and 4 stop at "=", also after skipped bytes.
-  at = SkipToCharacterOrPadding(text, n, at);
+  at = SkipToCharacterOrPadding(classes, text, n, at);
   if (at >= n || text[at] == kPadding) return false;
-  const unsigned c = kDecodeTable[text[at++]];
+  const unsigned c = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
 
-  at = SkipToCharacterOrPadding(text, n, at);
+  at = SkipToCharacterOrPadding(classes, text, n, at);
   if (at >= n || text[at] == kPadding) return false;
-  const unsigned d = kDecodeTable[text[at++]];
+  const unsigned d = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>(((c & 0x03) << 6) | d);
   cursor.read = at;
   return true;
 }
 
-}  // namespace
+// The kernels read standard text where it lies.
+struct TextInPlace {
+  static constexpr const DecodeClasses& kClasses = kDecodeTable;
+  const unsigned char* text;
+  const unsigned char* At(std::int32_t at, std::int32_t& /*span*/) const { return text + at; }
+};
+
+// The kernels know the standard alphabet only: they read URL-safe text
+// through a window, a stretch of it rewritten ("-" and "_" to "+" and "/")
+// into a buffer on the stack, which stays in the first-level cache. So the
+// text is read from memory once and never copied whole (a copy into a
+// block of its own took 0.4 of the whole call's time at 1 MiB). The group
+// step reads the text itself with the URL-safe classes, which give the
+// same values. The "=" that a rewrite would append to complete the last
+// group changes nothing: places 1 and 2 skip it and then meet the end of
+// the text, and places 3 and 4 stop at it as they stop at the end.
+class RewrittenWindow {
+ public:
+  static constexpr const DecodeClasses& kClasses = kURLDecodeTable;
+
+  RewrittenWindow(const Kernels& kernels, const unsigned char* text, std::int32_t n)
+      : kernels_(kernels), text_(text), n_(n) {}
+
+  // The rewritten bytes of text[at, at + span), span cut to what the window
+  // holds from `at` on. Positions only move forward. The window moves on
+  // once less than half of it is left and the span wants more, so each
+  // byte is rewritten at most twice, and a kernel that hands back often
+  // (text dense with "=") costs no rewrite each time.
+  const unsigned char* At(std::int32_t at, std::int32_t& span) {
+    const std::int32_t held = end_ - at;
+    if (held < span && held < kWindowBytes / 2) {
+      start_ = at;
+      end_ = at + std::min(n_ - at, kWindowBytes);
+      kernels_.copyFromURL(text_ + at, window_, end_ - at);
+    }
+    span = std::min(span, end_ - at);
+    return window_ + (at - start_);
+  }
+
+ private:
+  // 1 MiB of data as URL-safe text on AVX-512 VBMI, against 41 GB/s for
+  // the standard text in place: windows of 2 KiB 25 GB/s, 4 KiB 29, 8 KiB
+  // 30.5, 16 KiB 30 (the rewritten bytes leave the first-level cache).
+  static constexpr std::int32_t kWindowBytes = 8192;
+  const Kernels& kernels_;
+  const unsigned char* text_;
+  std::int32_t n_;
+  std::int32_t start_ = 0;  // the window holds text[start_, end_)
+  std::int32_t end_ = 0;
+  alignas(64) unsigned char window_[kWindowBytes];
+};
 
 // A kernel call that stops this close to where it started, before the end
 // of its span, cost more to enter than it decoded: text dense with "=" at
@@ -67,8 +124,9 @@ bool DecodeGroup(const unsigned char* text, std::int32_t n, DecodeCursor& cursor
 constexpr std::int32_t kShortKernelRun = 64;
 constexpr std::int32_t kScalarStretch = 256;
 
-Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
-                          std::int32_t n, Base64Checkpoint checkpoint) {
+template <class KernelText>
+Base64RunResult DecodeRunThrough(KernelText& kernelText, const Kernels& kernels, const unsigned char* text,
+                                 unsigned char* dst, std::int32_t n, Base64Checkpoint checkpoint) {
   DecodeCursor cursor;
   std::int32_t scalarUntil = 0;  // the scalar kernel's stretch ends here
   while (cursor.read < n) {
@@ -82,13 +140,14 @@ Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, uns
     // Without a hook the kernel takes the rest of the text: each new span
     // costs it a line or two before it knows the line layout again (76
     // characters + CR LF, 1 MiB: 3.6 GB/s in spans, 4.3 GB/s whole).
-    const std::int32_t span =
+    std::int32_t span =
         checkpoint.callback == nullptr
             ? n - cursor.read
             : std::min(n - cursor.read, kCheckpointSpacing - cursor.read % kCheckpointSpacing);
+    const unsigned char* spanText = kernelText.At(cursor.read, span);
     const bool scalar = cursor.read < scalarUntil;
-    const DecodedGroups bulk = (scalar ? kScalarKernels : kernels)
-                                   .decodeGroups(text + cursor.read, span, dst + cursor.written);
+    const DecodedGroups bulk =
+        (scalar ? kScalarKernels : kernels).decodeGroups(spanText, span, dst + cursor.written);
     if (!scalar && bulk.read < kShortKernelRun && bulk.read < span) {
       scalarUntil = cursor.read + kScalarStretch;
     }
@@ -97,9 +156,27 @@ Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, uns
       cursor.written += bulk.written;
       continue;
     }
-    if (!DecodeGroup(text, n, cursor, dst)) break;
+    if (!DecodeGroup(KernelText::kClasses, text, n, cursor, dst)) break;
   }
   return Base64RunResult{cursor.written, false};
+}
+
+// A frame of its own: inlined into DecodeRun, the window's 8 KiB and the
+// 64-byte realignment for it came into the frame of every standard run.
+__attribute__((noinline)) Base64RunResult DecodeURLSafeRun(const Kernels& kernels, const unsigned char* text,
+                                                           unsigned char* dst, std::int32_t n,
+                                                           Base64Checkpoint checkpoint) {
+  RewrittenWindow window(kernels, text, n);
+  return DecodeRunThrough(window, kernels, text, dst, n, checkpoint);
+}
+
+}  // namespace
+
+Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
+                          std::int32_t n, Base64Checkpoint checkpoint, Alphabet alphabet) {
+  if (alphabet == Alphabet::kURLSafe) return DecodeURLSafeRun(kernels, text, dst, n, checkpoint);
+  TextInPlace inPlace{text};
+  return DecodeRunThrough(inPlace, kernels, text, dst, n, checkpoint);
 }
 
 }  // namespace zrk::base64

@@ -13,7 +13,7 @@
 namespace zrk::base64 {
 
 // The characters an encoder kernel writes for the values 62 and 63: "+" and
-// "/", or the URL-safe form's "-" and "_".
+// "/", or the URL-safe form's "-" and "_"; the runs' choice of alphabet.
 enum class Alphabet { kStandard, kURLSafe };
 
 // Encodes `groups` whole groups: reads 3 * groups bytes at src, writes
@@ -76,13 +76,14 @@ const Kernels& ActiveKernels();
 // Base64EncodeWithCheckpoints and Base64DecodeWithCheckpoints. With
 // Alphabet::kURLSafe the encoder writes the bytes that Base64ToURLForm's
 // rewrite would make of its output, copied break strings included (the
-// padding stays: dropping it is the caller's).
+// padding stays: dropping it is the caller's), and the decoder reads "-"
+// and "_" as "+" and "/" (Base64DecodeURLBuffer).
 Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
                           std::int32_t n, std::int32_t breakposition,
                           const unsigned char* breakBytes, std::int32_t L,
                           Base64Checkpoint checkpoint, Alphabet alphabet = Alphabet::kStandard);
 Base64RunResult DecodeRun(const Kernels& kernels, const unsigned char* text, unsigned char* dst,
-                          std::int32_t n, Base64Checkpoint checkpoint);
+                          std::int32_t n, Base64Checkpoint checkpoint, Alphabet alphabet = Alphabet::kStandard);
 
 // Checkpoints come at input positions that are multiples of this.
 constexpr std::int32_t kCheckpointSpacing = 4096;

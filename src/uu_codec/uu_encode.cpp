@@ -1,6 +1,5 @@
 #include "uu_codec/uu_encode.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "uu_codec/uu_dispatch.h"
@@ -21,10 +20,23 @@ std::int64_t BodyLength(std::int64_t count) {
 std::int64_t uuEncodeReserve(std::int64_t count) { return count * 2 + 1024; }
 
 void uuEncodeHeader(std::int32_t mode, const char* name, ByteBuffer& out) {
-  // "begin " + at most 11 octal digits + a blank + the terminating zero.
-  char prefix[30];
-  const int length = std::snprintf(prefix, sizeof prefix, "begin %o ", static_cast<unsigned>(mode));
-  out.Append(prefix, length);
+  // "begin ", the mode's 32-bit pattern in octal (no leading zeros, "0"
+  // for 0) and a blank, written backwards from the blank: snprintf's "%o"
+  // took a fifth of the instructions of a whole uuEncodeZRK call of 64
+  // bytes.
+  constexpr char kBegin[] = "begin ";
+  constexpr int kOctalDigits = 11;  // of 32 bits
+  char prefix[sizeof kBegin - 1 + kOctalDigits + 1];
+  char* first = prefix + sizeof prefix - 1;
+  *first = ' ';
+  auto pattern = static_cast<std::uint32_t>(mode);
+  do {
+    *--first = static_cast<char>('0' + (pattern & 7u));
+    pattern >>= 3;
+  } while (pattern != 0);
+  first -= sizeof kBegin - 1;
+  std::memcpy(first, kBegin, sizeof kBegin - 1);
+  out.Append(first, prefix + sizeof prefix - first);
   if (name != nullptr) {
     out.Append(name, static_cast<std::int64_t>(std::strlen(name)));
   }

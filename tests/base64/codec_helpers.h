@@ -1,7 +1,6 @@
 // Calls into the codec through exact-size heap buffers, so the sanitizers
 // see any byte read or written past an end.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,25 +40,19 @@ inline Bytes ToURL(Bytes text) {
   return text;
 }
 
-// Decodes into a buffer of exactly floor(3n / 4) bytes, the most the
-// decoder may write.
-inline Bytes Decode(const Bytes& text) {
+// Decodes with `decoder` (Base64DecodeBuffer or Base64DecodeURLBuffer) into
+// a buffer of exactly floor(3n / 4) bytes, the most the decoder may write.
+inline Bytes DecodeThrough(std::int32_t (*decoder)(const unsigned char*, unsigned char*, std::int32_t),
+                           const Bytes& text) {
   const Bytes input(text);
   const auto n = static_cast<std::int32_t>(input.size());
   Bytes out(static_cast<std::size_t>(3 * static_cast<std::int64_t>(n) / 4));
-  const std::int32_t written =
-      Base64DecodeBuffer(DataOrNull(input), out.empty() ? nullptr : out.data(), n);
+  const std::int32_t written = decoder(DataOrNull(input), out.empty() ? nullptr : out.data(), n);
   out.resize(static_cast<std::size_t>(written < 0 ? 0 : written));
   return out;
 }
 
-// The URL-safe decode path: a work copy with room for n + 3, then Decode.
-inline Bytes DecodeURL(const Bytes& text) {
-  Bytes work(text.size() + 3);
-  std::copy(text.begin(), text.end(), work.begin());
-  const std::int32_t padded = Base64FromURLForm(work.data(), static_cast<std::int32_t>(text.size()));
-  work.resize(static_cast<std::size_t>(padded));
-  return Decode(work);
-}
+inline Bytes Decode(const Bytes& text) { return DecodeThrough(Base64DecodeBuffer, text); }
+inline Bytes DecodeURL(const Bytes& text) { return DecodeThrough(Base64DecodeURLBuffer, text); }
 
 }  // namespace zrk::testing

@@ -91,6 +91,9 @@ struct TableUnderTest {
                                         std::int32_t n, ::Base64Checkpoint checkpoint = {}) {
     return base64::DecodeRun(table, text, dst, n, checkpoint);
   }
+  static std::int32_t DecodeURL(const unsigned char* text, unsigned char* dst, std::int32_t n) {
+    return base64::DecodeRun(table, text, dst, n, {}, base64::Alphabet::kURLSafe).count;
+  }
 };
 
 using ScalarTable = TableUnderTest<base64::kScalarKernels>;
@@ -108,6 +111,9 @@ struct DispatchedEntry {
   static ::Base64RunResult Decode(const unsigned char* text, unsigned char* dst,
                                         std::int32_t n, ::Base64Checkpoint checkpoint = {}) {
     return Base64DecodeWithCheckpoints(text, dst, n, checkpoint);
+  }
+  static std::int32_t DecodeURL(const unsigned char* text, unsigned char* dst, std::int32_t n) {
+    return Base64DecodeURLBuffer(text, dst, n);
   }
 };
 

@@ -67,12 +67,29 @@ Encoded EncodeWith(const Bytes& input, std::size_t offset, std::int32_t breakpos
 // Output into a buffer of exactly floor(3n / 4) bytes, filled beforehand so
 // that a byte written past the count shows, with a guard zone after it.
 template <typename Entry>
-Encoded DecodeWith(const Bytes& text, std::size_t offset) {
+Encoded DecodeWith(const Bytes& text, std::size_t offset, base64::Alphabet alphabet = base64::Alphabet::kStandard) {
   const PlacedBytes src(text, offset);
   GuardedOutput out(text.size() * 3 / 4, 0xA5);
-  const auto result = Entry::Decode(src.data(), out.data(), src.size());
+  const std::int32_t count = alphabet == base64::Alphabet::kURLSafe
+                                 ? Entry::DecodeURL(src.data(), out.data(), src.size())
+                                 : Entry::Decode(src.data(), out.data(), src.size()).count;
   EXPECT_TRUE(out.GuardIntact()) << "decode wrote past its output: n=" << text.size();
-  return {out.Contents(), result.count};
+  return {out.Contents(), count};
+}
+
+// The URL-safe decoder as two steps, the form it replaces: the text copied
+// with room for three more bytes, rewritten and padded by
+// Base64FromURLForm, then decoded by the scalar table, into a buffer as
+// DecodeWith gives it (the padding adds nothing to the output).
+Encoded RewrittenThenDecoded(const Bytes& text) {
+  const auto n = static_cast<std::int32_t>(text.size());
+  Bytes work(text);
+  work.resize(text.size() + 3);
+  const std::int32_t padded = Base64FromURLForm(n == 0 ? nullptr : work.data(), n);
+  GuardedOutput out(text.size() * 3 / 4, 0xA5);
+  const std::int32_t count = ScalarTable::Decode(work.data(), out.data(), padded).count;
+  EXPECT_TRUE(out.GuardIntact()) << "the two steps wrote past the output: n=" << text.size();
+  return {out.Contents(), count};
 }
 
 template <typename Entry>
@@ -383,8 +400,71 @@ TYPED_TEST(KernelTest, URLSafeEncoderIsTheRewrittenStandardOutput) {
   }
 }
 
-// The URL decoder's copy and rewrite in one pass, against a copy rewritten
-// in place; the destination is filled first so a stray write shows.
+// The URL-safe decoder of each table against the two steps it replaces,
+// on the layouts of user text laid over URL-safe text (their bytes to skip
+// include "-" and "_", which are characters here), on random text with
+// "-", "_", "+", "/" and "=" anywhere at every length around the block
+// sizes, and on long texts that cross many windows: "=" before most groups
+// (the kernels hand back at each), runs of bytes to skip longer than half
+// a window, "=" after such a run.
+TYPED_TEST(KernelTest, URLSafeDecoderIsTheRewriteThenDecode) {
+  std::mt19937 random(16);
+  const auto expectSame = [](const Bytes& text, std::size_t offset, const char* what) {
+    ASSERT_EQ(DecodeWith<TypeParam>(text, offset, base64::Alphabet::kURLSafe), RewrittenThenDecoded(text))
+        << what << " n=" << text.size() << " offset=" << offset;
+  };
+  Bytes url = EncodeWith<ScalarTable>(RandomBytes(random, 24000), 0, 0, {}).bytes;
+  base64::ToURLScalar(url.data(), static_cast<std::int32_t>(url.size()));
+  expectSame(url, 1, "clean");
+  for (const NamedLayout& named : UserLayouts()) {
+    expectSame(LayOut(url, named.layout, static_cast<std::uint32_t>(random())), 0, named.name);
+    if (this->HasFatalFailure()) return;
+  }
+
+  // Alphabet characters, both pairs for 62 and 63, "=", bytes to skip (with
+  // "-" and "_" above 0x7F).
+  const auto mixed = [&random](std::size_t n, unsigned paddingPerMille) {
+    const unsigned char others[] = {'-', '_', '+', '/', ' ', '\n', '.', 0x2D + 0x80, 0x5F + 0x80, 0x00};
+    Bytes text(n);
+    for (auto& byte : text) {
+      const unsigned roll = random() % 1000;
+      if (roll < paddingPerMille) byte = '=';
+      else if (roll < paddingPerMille + 200) byte = others[random() % sizeof others];
+      else byte = static_cast<unsigned char>(Base64Alphabet[random() % 64]);
+    }
+    return text;
+  };
+  for (const std::size_t n : BoundaryLengths()) {
+    expectSame(mixed(n, n % 3 == 0 ? 0 : 20), n % 8, "mixed");
+    if (this->HasFatalFailure()) return;
+  }
+  for (const std::size_t n : {4095, 4096, 4097, 6143, 100003}) {
+    expectSame(mixed(n, 0), 0, "mixed, no \"=\"");
+    if (this->HasFatalFailure()) return;
+  }
+
+  Bytes paddedGroups;
+  while (paddedGroups.size() < 30000) {
+    paddedGroups.push_back('=');
+    for (int k = 0; k < 4; ++k) paddedGroups.push_back(static_cast<unsigned char>(base64::kURLSafeCharacters[random() % 64]));
+  }
+  expectSame(paddedGroups, 0, "\"=\" before every group");
+
+  for (const bool paddingAfterRun : {false, true}) {
+    Bytes runs;
+    for (int run = 0; run < 12; ++run) {
+      const Bytes characters = mixed(1 + random() % 3000, 0);
+      runs.insert(runs.end(), characters.begin(), characters.end());
+      runs.insert(runs.end(), 2000 + random() % 5000, run % 2 == 0 ? ' ' : '\n');
+      if (paddingAfterRun && run == 9) runs.push_back('=');
+    }
+    expectSame(runs, 0, paddingAfterRun ? "long runs, then \"=\"" : "long runs");
+  }
+}
+
+// The rewrite of URL-safe text as a copy (the URL decoder's window),
+// against a copy rewritten in place; the destination is filled first so a
+// stray write shows.
 TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
   const base64::Kernels& kernels = *TypeParam::Kernels();
   const unsigned char mix[] = {'+', '/', '-', '_', 'A', '=', '\n', 0x2D + 0x80, 0x5F + 0x80, 0x00};
@@ -400,14 +480,6 @@ TYPED_TEST(KernelTest, CopyFromURLIsTheRewrittenCopy) {
       kernels.copyFromURL(src.data(), work.data(), src.size());
       ASSERT_EQ(Bytes(work.begin(), work.begin() + static_cast<std::ptrdiff_t>(n)), expected) << "n=" << n;
       ASSERT_EQ(Bytes(work.begin() + static_cast<std::ptrdiff_t>(n), work.end()), Bytes(3, 0xA5)) << "n=" << n;
-      if constexpr (std::is_same_v<TypeParam, DispatchedEntry>) {
-        Bytes inPlace = text;
-        inPlace.resize(n + 3);
-        const std::int32_t padded = Base64FromURLForm(inPlace.data(), static_cast<std::int32_t>(n));
-        Bytes copied(n + 3);
-        ASSERT_EQ(Base64CopyFromURLForm(src.data(), copied.data(), src.size()), padded);
-        ASSERT_EQ(Bytes(copied.begin(), copied.begin() + padded), Bytes(inPlace.begin(), inPlace.begin() + padded));
-      }
     }
   }
 }

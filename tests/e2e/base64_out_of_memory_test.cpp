@@ -1,9 +1,9 @@
 // Each method when a working block cannot be had: the encoders and
 // DecodeBase64ZRK give nil quietly, DecodeBase64URLZRK raises
-// OutOfMemoryException "Failed to allocate temporary buffer" (for its work
-// block and for its output block), the uu methods raise it with "Failed to
-// allocate memory...", the class gives nil without events. No block is
-// left behind on any path.
+// OutOfMemoryException "Failed to allocate temporary buffer" (for its one
+// block, the output: it reads its text in place), the uu methods raise it
+// with "Failed to allocate memory...", the class gives nil without events.
+// No block is left behind on any path.
 #include "base64_api_fixture.h"
 #include "platform/blocks.h"
 #include "plugin_methods.h"
@@ -24,11 +24,8 @@ TEST_F(OutOfMemory, EachMethodsDocumentedFailure) {
   // Registration keeps its blocks for good; count from here.
   const std::int64_t liveAtStart = zrk::testing::LiveBlocks();
   std::vector<Case> cases;
-  for (const zrktest::PluginMethod& m : zrktest::PluginMethods()) {
-    cases.push_back({&m, 1});
-    // DecodeBase64URLZRK takes a work block, then the output block.
-    if (m.onBlockFailure == Failure::kTemporaryBuffer) cases.push_back({&m, 2});
-  }
+  // The first block of each call fails.
+  for (const zrktest::PluginMethod& m : zrktest::PluginMethods()) cases.push_back({&m, 1});
   for (const Case& c : cases) {
     const char* method = c.method->method;
     zrkhost::TakeEvents();

@@ -238,7 +238,96 @@ struct Block512 {
     const __mmask32 high = static_cast<__mmask32>(_kshiftri_mask64(lanes, 32));
     return at + _mm_popcnt_u32(_cvtmask32_u32(low)) + _mm_popcnt_u32(_cvtmask32_u32(high));
   }
+  static SkipLoopEnd DecodeSkipping(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                                    DecodeCursor128& cursor);
 };
+
+// The first lane of `bytes` that holds "=" (there is one), from the
+// halves' byte masks in general registers.
+inline unsigned FirstPaddingLane(__m512i bytes) {
+  const __m256i padding = _mm256_set1_epi8('=');
+  const unsigned low =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(platform::simd::Low256(bytes), padding)));
+  if (low != 0) return LowestLane(low);
+  return 32 + LowestLane(static_cast<unsigned>(
+                  _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xF, bytes, 1), padding))));
+}
+
+// The alphabet characters of the block at `at` (its values, and bit 7 of
+// `bad` set in every other lane) packed to `stage`; returns where they end
+// (writes 64 bytes). The count comes from bit 7 of `bad` through vpmovmskb
+// of its halves, straight into general registers: the lane mask would take
+// two mask shifts more, or a way through the stack, before its popcounts.
+inline unsigned char* AppendCharacters(unsigned char* stage, __m512i values, __m512i bad) {
+  StoreU512(stage, _mm512_maskz_compress_epi8(_mm512_testn_epi8_mask(bad, _mm512_set1_epi8(-128)), values));
+  const unsigned lowStrange = static_cast<unsigned>(_mm256_movemask_epi8(platform::simd::Low256(bad)));
+  const unsigned highStrange = static_cast<unsigned>(_mm256_movemask_epi8(_mm512_maskz_extracti64x4_epi64(0xF, bad, 1)));
+  return stage + 64 - _mm_popcnt_u32(lowStrange) - _mm_popcnt_u32(highStrange);
+}
+
+// DecodeScattered's loop for 64 lanes: every block's characters packed to
+// the staged values, which are decoded in place, a few hundred at a time,
+// inside the loop (not through a call: the 32-bit calling convention
+// clears the upper register halves, and the loop's constants went through
+// the stack around every call). The lane masks stay in mask registers,
+// and "=" is found with one kortestq.
+SkipLoopEnd Block512::DecodeSkipping(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                                     DecodeCursor128& cursor) {
+  using Staged = StagedValues<ScatteredSteps<Block512>>;
+  Staged staged{};
+  unsigned char* stage = staged.bytes;
+  const unsigned char* decodeFrom = staged.bytes;
+  const unsigned char* in = text + cursor.scan;
+  const unsigned char* const last = text + count - kBytes;
+  unsigned char* out = dst + cursor.written;
+  const unsigned char* decodedIn = in;
+  const unsigned char* stagedAtDecode = stage;
+  SkipLoopEnd end = SkipLoopEnd::kTextEnd;
+  for (; in <= last; in += kBytes) {
+    const __m512i bytes = LoadU512(in);
+    const __m512i values = _mm512_permutex2var_epi8(Load512(kDecodeLanes.low), bytes, Load512(kDecodeLanes.high));
+    const __m512i bad = _mm512_or_si512(values, bytes);
+    const __mmask64 padding = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('='));
+    if (!NoLanes(padding)) {
+      // Only the characters in front of the first "=" are this loop's.
+      const unsigned before = FirstPaddingLane(bytes);
+      const __mmask64 characters = _mm512_testn_epi8_mask(bad, _mm512_set1_epi8(-128));
+      stage = AppendAlphabet(stage, Classes{values, padding}, _kand_mask64(characters, FirstLanes512(before)));
+      in += before;
+      end = SkipLoopEnd::kPadding;
+      break;
+    }
+    stage = AppendCharacters(stage, values, bad);
+    if (stage - decodeFrom >= Staged::kDecodeAt) {
+      for (std::int32_t k = 0; k < Staged::kDecodeSteps; ++k) {
+        StoreExact(out, LoadU512(decodeFrom));
+        out += kDecodedPerBlock<Block512>;
+        decodeFrom += kBytes;
+      }
+      const bool clean = in + kBytes - decodedIn == stage - stagedAtDecode;
+      if (decodeFrom >= staged.bytes + Staged::kMoveAt) {
+        const std::size_t rest = static_cast<std::size_t>(stage - decodeFrom);
+        std::memmove(staged.bytes, decodeFrom, rest);
+        decodeFrom = staged.bytes;
+        stage = staged.bytes + rest;
+      }
+      decodedIn = in + kBytes;
+      stagedAtDecode = stage;
+      if (clean) {
+        in += kBytes;
+        end = SkipLoopEnd::kCleanRun;
+        break;
+      }
+    }
+  }
+  out = Staged::DecodeGroups(out, decodeFrom, stage);
+  if (out != dst + cursor.written) {
+    cursor.written = static_cast<std::int32_t>(out - dst);
+    cursor.read = AfterLastWholeGroup(text, static_cast<std::int32_t>(in - text),
+                                      static_cast<std::int32_t>(stage - decodeFrom) % 4, cursor.scan);
+  }
+  return end;
+}
 
 __attribute__((force_align_arg_pointer)) DecodedGroups DecodeGroupsAvx512Vbmi(const unsigned char* text,
                                                                               std::int32_t count,

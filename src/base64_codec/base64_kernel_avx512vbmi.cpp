@@ -265,24 +265,29 @@ inline unsigned char* AppendCharacters(unsigned char* stage, __m512i values, __m
   return stage + 64 - _mm_popcnt_u32(lowStrange) - _mm_popcnt_u32(highStrange);
 }
 
-// DecodeScattered's loop for 64 lanes: every block's characters packed to
-// the staged values, which are decoded in place, a few hundred at a time,
-// inside the loop (not through a call: the 32-bit calling convention
-// clears the upper register halves, and the loop's constants went through
-// the stack around every call). The lane masks stay in mask registers,
-// and "=" is found with one kortestq.
+// DecodeScattered's loop for 64 lanes (the same ends, the same cursor):
+// every block's characters packed to the staged values, which are decoded
+// 2048 at a time inside the loop, not through a call (around each call
+// the loop's constants went through the stack and the upper register
+// halves were cleared). The lane masks stay in mask registers, "=" is
+// found with one kortestq, and the counts come from the vector of classes
+// (AppendCharacters). 1 MiB of each layout of the benchmark against
+// DecodeScattered: 1.25 to 1.45 times its speed, decoding 512 values at a
+// time; decoding 256, 1024, 2048 and 4096 at a time: 0.86, 1.15, 1.12 and
+// 1.15 times the speed of 512 (the branch that starts a decode guesses
+// wrong once a decode).
 SkipLoopEnd Block512::DecodeSkipping(const unsigned char* text, std::int32_t count, unsigned char* dst,
                                      DecodeCursor128& cursor) {
-  using Staged = StagedValues<ScatteredSteps<Block512>>;
+  using Staged = StagedValues<ScatteredSteps<Block512>, 2048>;
   Staged staged{};
   unsigned char* stage = staged.bytes;
   const unsigned char* decodeFrom = staged.bytes;
   const unsigned char* in = text + cursor.scan;
   const unsigned char* const last = text + count - kBytes;
   unsigned char* out = dst + cursor.written;
-  const unsigned char* decodedIn = in;
-  const unsigned char* stagedAtDecode = stage;
+  Staged::Marks lastDecode{in, stage};
   SkipLoopEnd end = SkipLoopEnd::kTextEnd;
+#pragma GCC unroll 2
   for (; in <= last; in += kBytes) {
     const __m512i bytes = LoadU512(in);
     const __m512i values = _mm512_permutex2var_epi8(Load512(kDecodeLanes.low), bytes, Load512(kDecodeLanes.high));
@@ -298,34 +303,13 @@ SkipLoopEnd Block512::DecodeSkipping(const unsigned char* text, std::int32_t cou
       break;
     }
     stage = AppendCharacters(stage, values, bad);
-    if (stage - decodeFrom >= Staged::kDecodeAt) {
-      for (std::int32_t k = 0; k < Staged::kDecodeSteps; ++k) {
-        StoreExact(out, LoadU512(decodeFrom));
-        out += kDecodedPerBlock<Block512>;
-        decodeFrom += kBytes;
-      }
-      const bool clean = in + kBytes - decodedIn == stage - stagedAtDecode;
-      if (decodeFrom >= staged.bytes + Staged::kMoveAt) {
-        const std::size_t rest = static_cast<std::size_t>(stage - decodeFrom);
-        std::memmove(staged.bytes, decodeFrom, rest);
-        decodeFrom = staged.bytes;
-        stage = staged.bytes + rest;
-      }
-      decodedIn = in + kBytes;
-      stagedAtDecode = stage;
-      if (clean) {
-        in += kBytes;
-        end = SkipLoopEnd::kCleanRun;
-        break;
-      }
+    if (staged.DecodeWhenDue<true>(out, stage, decodeFrom, in + kBytes, lastDecode)) {
+      in += kBytes;
+      end = SkipLoopEnd::kCleanRun;
+      break;
     }
   }
-  out = Staged::DecodeGroups(out, decodeFrom, stage);
-  if (out != dst + cursor.written) {
-    cursor.written = static_cast<std::int32_t>(out - dst);
-    cursor.read = AfterLastWholeGroup(text, static_cast<std::int32_t>(in - text),
-                                      static_cast<std::int32_t>(stage - decodeFrom) % 4, cursor.scan);
-  }
+  Staged::Finish(text, in, dst, out, decodeFrom, stage, cursor);
   return end;
 }
 

@@ -97,6 +97,7 @@ struct StagedValues {
   }
   // The same inlined, for a loop that holds its constants in memory.
   static unsigned char* DecodeInLoop(unsigned char* out, const unsigned char* from, std::int32_t steps) {
+#pragma GCC unroll 8
     for (std::int32_t k = 0; k < steps; ++k, from += kStep) {
       Block::DecodeValues(out, from);
       out += kStep / 4 * 3;

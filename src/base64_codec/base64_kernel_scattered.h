@@ -86,7 +86,7 @@ struct StagedValues {
   static constexpr std::int32_t kMostLeft = kDecodeAt + Block::kBytes - kDecodeSteps * kStep;
   static_assert(kMostLeft <= kMoveAt, "the rest moves without overlap");
 
-  alignas(64) unsigned char bytes[kBufferBytes];
+  unsigned char bytes[kBufferBytes];
 
   // Decodes `steps` steps of values from `from` into out; returns the end
   // of their bytes. Not inlined: the loop that appends keeps its own

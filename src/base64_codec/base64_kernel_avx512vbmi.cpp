@@ -267,7 +267,82 @@ struct Block512 {
     const __mmask32 high = static_cast<__mmask32>(_kshiftri_mask64(lanes, 32));
     return at + _mm_popcnt_u32(_cvtmask32_u32(low)) + _mm_popcnt_u32(_cvtmask32_u32(high));
   }
+  static SkipLoopEnd DecodeSkipping(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                                    DecodeCursor128& cursor);
 };
+
+// The first lane of `bytes` that holds "=" (there is one), from the
+// halves' byte masks in general registers.
+inline unsigned FirstPaddingLane(__m512i bytes) {
+  const __m256i padding = _mm256_set1_epi8('=');
+  const unsigned low =
+      static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(platform::simd::Low256(bytes), padding)));
+  if (low != 0) return LowestLane(low);
+  return 32 + LowestLane(static_cast<unsigned>(
+                  _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm512_maskz_extracti64x4_epi64(0xF, bytes, 1), padding))));
+}
+
+// The alphabet characters of the block at `at` (its values, and bit 7 of
+// `bad` set in every other lane) packed to `stage`; returns where they end
+// (writes 64 bytes). The count comes from bit 7 of `bad` through vpmovmskb
+// of its halves, straight into general registers: the lane mask would take
+// two mask shifts more, or a way through the stack, before its popcounts.
+inline unsigned char* AppendCharacters(unsigned char* stage, __m512i values, __m512i bad) {
+  StoreU512(stage, _mm512_maskz_compress_epi8(_mm512_testn_epi8_mask(bad, _mm512_set1_epi8(-128)), values));
+  const unsigned lowStrange = static_cast<unsigned>(_mm256_movemask_epi8(platform::simd::Low256(bad)));
+  const unsigned highStrange = static_cast<unsigned>(_mm256_movemask_epi8(_mm512_maskz_extracti64x4_epi64(0xF, bad, 1)));
+  return stage + 64 - _mm_popcnt_u32(lowStrange) - _mm_popcnt_u32(highStrange);
+}
+
+// DecodeScattered's loop for 64 lanes (the same ends, the same cursor):
+// every block's characters packed to the staged values, which are decoded
+// 2048 at a time inside the loop, not through a call (around each call
+// the loop's constants went through the stack and the upper register
+// halves were cleared). The lane masks stay in mask registers, "=" is
+// found with one kortestq, and the counts come from the vector of classes
+// (AppendCharacters). 1 MiB of each layout of the benchmark against
+// DecodeScattered: 1.25 to 1.45 times its speed, decoding 512 values at a
+// time; decoding 256, 1024, 2048 and 4096 at a time: 0.86, 1.15, 1.12 and
+// 1.15 times the speed of 512 (the branch that starts a decode guesses
+// wrong once a decode). As built, with the staged values moved by a copy
+// of a fixed size and decoded eight steps a round: 1.5 to 1.7 times the
+// speed of DecodeScattered at 1 MiB and 16 KiB.
+SkipLoopEnd Block512::DecodeSkipping(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                                     DecodeCursor128& cursor) {
+  using Staged = StagedValues<ScatteredSteps<Block512>, 2048>;
+  Staged staged{};
+  unsigned char* stage = staged.bytes;
+  const unsigned char* decodeFrom = staged.bytes;
+  const unsigned char* in = text + cursor.scan;
+  const unsigned char* const last = text + count - kBytes;
+  unsigned char* out = dst + cursor.written;
+  Staged::Marks lastDecode{in, stage};
+  SkipLoopEnd end = SkipLoopEnd::kTextEnd;
+#pragma GCC unroll 2
+  for (; in <= last; in += kBytes) {
+    const __m512i bytes = LoadU512(in);
+    const __m512i values = _mm512_permutex2var_epi8(Load512(kDecodeLanes.low), bytes, Load512(kDecodeLanes.high));
+    const __m512i bad = _mm512_or_si512(values, bytes);
+    const __mmask64 padding = _mm512_cmpeq_epi8_mask(bytes, _mm512_set1_epi8('='));
+    if (!NoLanes(padding)) {
+      // Only the characters in front of the first "=" are this loop's.
+      const unsigned before = FirstPaddingLane(bytes);
+      const __mmask64 characters = _mm512_testn_epi8_mask(bad, _mm512_set1_epi8(-128));
+      stage = AppendAlphabet(stage, Classes{values, padding}, _kand_mask64(characters, FirstLanes512(before)));
+      in += before;
+      end = SkipLoopEnd::kPadding;
+      break;
+    }
+    stage = AppendCharacters(stage, values, bad);
+    if (staged.DecodeWhenDue<true>(out, stage, decodeFrom, in + kBytes, lastDecode)) {
+      in += kBytes;
+      end = SkipLoopEnd::kCleanRun;
+      break;
+    }
+  }
+  Staged::Finish(text, in, dst, out, decodeFrom, stage, cursor);
+  return end;
+}
 
 // Four blocks decode to 192 bytes, three whole registers: register w takes
 // bytes [64w, 64w + 64) of the four blocks' output, from the joined groups

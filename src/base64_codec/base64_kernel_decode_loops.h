@@ -27,6 +27,7 @@
 //   StoreLanesExact(out, step, packed)      those of lane k at out + k * step
 #pragma once
 #include <cstdint>
+#include <type_traits>
 
 #include "base64_codec/base64_kernel_scattered.h"
 #include "base64_codec/base64_simd128.h"
@@ -285,10 +286,27 @@ struct ScatteredSteps : Block {
   }
 };
 
+// The loop for text with skipped bytes: DecodeScattered over the Block's
+// steps, or the Block's own DecodeSkipping where it has one.
+template <class Block, class = void>
+struct SkipLoop {
+  static SkipLoopEnd Run(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                         DecodeCursor128& cursor) {
+    return DecodeScattered(ScatteredSteps<Block>{}, text, count, dst, cursor);
+  }
+};
+template <class Block>
+struct SkipLoop<Block, std::void_t<decltype(&Block::DecodeSkipping)>> {
+  static SkipLoopEnd Run(const unsigned char* text, std::int32_t count, unsigned char* dst,
+                         DecodeCursor128& cursor) {
+    return Block::DecodeSkipping(text, count, dst, cursor);
+  }
+};
+
 // The whole decoder kernel: clean blocks; at a block with other bytes, the
 // groups in front of a line break as they stand and a step over the break
 // (two lines alike switch to DecodeLines); anything else (a skipped byte
-// inside a group, lines shorter than a block) through DecodeScattered;
+// inside a group, lines shorter than a block) through SkipLoop;
 // the last bytes through the 128-bit step; the end and "=" back to the
 // caller's tolerant scalar step.
 template <class Block>
@@ -345,7 +363,7 @@ inline DecodedGroups DecodeGroupsWith(const unsigned char* text, std::int32_t co
       continue;
     }
     lineStart = -1;  // what follows is no longer one plain line
-    const SkipLoopEnd end = DecodeScattered(ScatteredSteps<Block>{}, text, count, dst, cursor);
+    const SkipLoopEnd end = SkipLoop<Block>::Run(text, count, dst, cursor);
     if (end == SkipLoopEnd::kPadding) return FinishDecode(text, count, dst, cursor);
     if (end == SkipLoopEnd::kTextEnd) break;
   }

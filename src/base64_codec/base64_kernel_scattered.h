@@ -65,7 +65,7 @@ inline std::int32_t AfterLastWholeGroup(const unsigned char* text, std::int32_t 
 // it appends to and decodes from, moving what is left to the front now and
 // then. The positions stay with the caller, in locals: the buffer's byte
 // stores could alias members.
-template <class Block>
+template <class Block, std::int32_t kValuesPerDecode = 512>
 struct StagedValues {
   static constexpr std::int32_t kStep = Block::kDecodeValues;
   // Steps decoded at a time, and how many values stay behind them: the
@@ -73,13 +73,18 @@ struct StagedValues {
   // decode them need not wait for those stores. (512 values a time: AVX2,
   // 1 MiB, lines of 60 to 80 characters or a byte to skip 1 in 64, 1.15
   // to 1.2 times the speed of 256.)
-  static constexpr std::int32_t kDecodeSteps = 512 / kStep;
+  static constexpr std::int32_t kDecodeSteps = kValuesPerDecode / kStep;
   static constexpr std::int32_t kDecodeAt = kDecodeSteps * kStep + 64;
   // Decoding past this moves the rest to the front.
   static constexpr std::int32_t kMoveAt = 2048;
   // The rest is below kDecodeAt plus an append; an append writes up to a
   // step of text past what it counts.
   static constexpr std::int32_t kBufferBytes = kMoveAt + kDecodeAt + 2 * Block::kBytes;
+  // What a decode leaves: below kDecodeAt plus an append, less what it
+  // decoded. Copied whole from where a decode ends, it stays inside the
+  // buffer, and it is shorter than kMoveAt, so the copy does not overlap.
+  static constexpr std::int32_t kMostLeft = kDecodeAt + Block::kBytes - kDecodeSteps * kStep;
+  static_assert(kMostLeft <= kMoveAt, "the rest moves without overlap");
 
   unsigned char bytes[kBufferBytes];
 
@@ -88,11 +93,56 @@ struct StagedValues {
   // constants in the vector registers.
   static __attribute__((noinline)) unsigned char* Decode(unsigned char* out, const unsigned char* from,
                                                          std::int32_t steps) {
+    return DecodeInLoop(out, from, steps);
+  }
+  // The same inlined, for a loop that holds its constants in memory.
+  static unsigned char* DecodeInLoop(unsigned char* out, const unsigned char* from, std::int32_t steps) {
+#pragma GCC unroll 8
     for (std::int32_t k = 0; k < steps; ++k, from += kStep) {
       Block::DecodeValues(out, from);
       out += kStep / 4 * 3;
     }
     return out;
+  }
+  // Once kDecodeAt values wait: decodes kDecodeSteps steps of them after
+  // `out` (kInLoop: inlined, else through Decode), and past kMoveAt moves
+  // the values left to the front of `bytes`. Returns whether every byte
+  // scanned since the decode before was a character (the scan has reached
+  // `scanned`): the loop then hands back. `since` notes both positions of
+  // each decode.
+  struct Marks {
+    const unsigned char* scanned;  // the scan at the last decode
+    const unsigned char* staged;   // and the staged values' end then
+  };
+  template <bool kInLoop>
+  bool DecodeWhenDue(unsigned char*& out, unsigned char*& stage, const unsigned char*& decodeFrom,
+                     const unsigned char* scanned, Marks& since) {
+    if (stage - decodeFrom < kDecodeAt) return false;
+    out = kInLoop ? DecodeInLoop(out, decodeFrom, kDecodeSteps) : Decode(out, decodeFrom, kDecodeSteps);
+    decodeFrom += kDecodeSteps * kStep;
+    const bool clean = scanned - since.scanned == stage - since.staged;
+    if (decodeFrom >= bytes + kMoveAt) {
+      const std::size_t rest = static_cast<std::size_t>(stage - decodeFrom);
+      // A copy of a size known here, which compiles to a few vector moves
+      // (a call to memmove took the loop's constants through the stack).
+      std::memcpy(bytes, decodeFrom, kMostLeft);
+      decodeFrom = bytes;
+      stage = bytes + rest;
+    }
+    since = {scanned, stage};
+    return clean;
+  }
+  // Ends a loop that has scanned up to `in`: the whole groups staged in
+  // [decodeFrom, stage) decoded after `out`, and the cursor moved past
+  // them (DecodeScattered tells how).
+  template <class Cursor>
+  static void Finish(const unsigned char* text, const unsigned char* in, unsigned char* dst, unsigned char* out,
+                     const unsigned char* decodeFrom, const unsigned char* stage, Cursor& cursor) {
+    out = DecodeGroups(out, decodeFrom, stage);
+    if (out == dst + cursor.written) return;
+    cursor.written = static_cast<std::int32_t>(out - dst);
+    cursor.read = AfterLastWholeGroup(text, static_cast<std::int32_t>(in - text),
+                                      static_cast<std::int32_t>(stage - decodeFrom) % 4, cursor.scan);
   }
   // The whole groups of values in [from, end).
   static unsigned char* DecodeGroups(unsigned char* out, const unsigned char* from,
@@ -134,8 +184,7 @@ __attribute__((noinline)) SkipLoopEnd DecodeScattered(const Block& steps, const 
   const unsigned char* in = text + cursor.scan;
   const unsigned char* const last = text + count - kBytes;
   unsigned char* out = dst + cursor.written;
-  const unsigned char* decodedIn = in;          // the scan at the last decode
-  const unsigned char* stagedAtDecode = stage;  // and the staged values' end then
+  typename Staged::Marks lastDecode{in, stage};
   SkipLoopEnd end = SkipLoopEnd::kTextEnd;
   // Two steps a round: AVX2, 1 MiB, lines of 60 to 80 characters or a
   // byte to skip 1 in 64: 1.16 to 1.18 times the speed of one a round
@@ -154,32 +203,13 @@ __attribute__((noinline)) SkipLoopEnd DecodeScattered(const Block& steps, const 
       break;
     }
     stage = steps.AppendAlphabet(stage, block, alphabet);
-    if (stage - decodeFrom >= Staged::kDecodeAt) {
-      out = Staged::Decode(out, decodeFrom, Staged::kDecodeSteps);
-      decodeFrom += Staged::kDecodeSteps * Staged::kStep;
-      // Every byte scanned since the last decode was a character.
-      const bool clean = in + kBytes - decodedIn == stage - stagedAtDecode;
-      if (decodeFrom >= staged.bytes + Staged::kMoveAt) {
-        const std::size_t rest = static_cast<std::size_t>(stage - decodeFrom);
-        std::memmove(staged.bytes, decodeFrom, rest);
-        decodeFrom = staged.bytes;
-        stage = staged.bytes + rest;
-      }
-      decodedIn = in + kBytes;
-      stagedAtDecode = stage;
-      if (clean) {
-        in += kBytes;
-        end = SkipLoopEnd::kCleanRun;
-        break;
-      }
+    if (staged.template DecodeWhenDue<false>(out, stage, decodeFrom, in + kBytes, lastDecode)) {
+      in += kBytes;
+      end = SkipLoopEnd::kCleanRun;
+      break;
     }
   }
-  out = Staged::DecodeGroups(out, decodeFrom, stage);
-  if (out != dst + cursor.written) {
-    cursor.written = static_cast<std::int32_t>(out - dst);
-    cursor.read = AfterLastWholeGroup(text, static_cast<std::int32_t>(in - text),
-                                      static_cast<std::int32_t>(stage - decodeFrom) % 4, cursor.scan);
-  }
+  Staged::Finish(text, in, dst, out, decodeFrom, stage, cursor);
   return end;
 }
 

@@ -522,14 +522,20 @@ TYPED_TEST(KernelTest, EncodeLinesAroundTheBreakLengthLimits) {
 // The decoder kernel on its own, with spans of every length over clean,
 // line-broken and stray-byte text: it stops at a group start, has decoded
 // exactly the text before that, and writes nothing past what it counts.
+// The long texts take a loop that packs the characters past bytes to skip
+// through its first decodes of what it has packed (thousands of
+// characters each), so that spans end before, at and after each of them.
 TYPED_TEST(KernelTest, DecodeKernelWritesExactlyWhatItCounts) {
   const base64::Kernels& kernels = *TypeParam::Kernels();
   std::mt19937 random(14);
   const Bytes data = RandomBytes(random, 600);
   const Bytes clean = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  const Bytes longClean = EncodeWith<ScalarTable>(RandomBytes(random, 5000), 0, 0, {}).bytes;
   Bytes stray = clean;
   for (std::size_t at = 5; at < stray.size(); at += 1 + random() % 50) stray[at] = ' ';
-  const Bytes texts[] = {clean,
+  const Bytes texts[] = {LayOut(longClean, BlankEvery(4), 4),
+                         LayOut(longClean, Strays(64), 5),
+                         clean,
                          EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
                          EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes,
                          EncodeWith<ScalarTable>(data, 0, 72, B(" \t")).bytes,
@@ -668,9 +674,15 @@ TYPED_TEST(KernelTest, CheckpointsFallWhereScalarPutsThem) {
   const Bytes data = RandomBytes(random, 60000);
   Bytes stray = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
   for (std::size_t at = 0; at < stray.size(); at += 1 + random() % 40) stray[at] = '\n';
-  const Bytes texts[] = {EncodeWith<ScalarTable>(data, 0, 0, {}).bytes,
+  const Bytes clean = EncodeWith<ScalarTable>(data, 0, 0, {}).bytes;
+  // Blanks and stray bytes in every block: each span between checkpoints
+  // goes through the loop that packs the characters, and ends inside it.
+  const Bytes texts[] = {clean,
                          EncodeWith<ScalarTable>(data, 0, 76, B("\r\n")).bytes,
-                         EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes, stray};
+                         EncodeWith<ScalarTable>(data, 0, 64, B("\n")).bytes,
+                         stray,
+                         LayOut(clean, BlankEvery(4), 6),
+                         LayOut(clean, Strays(8), 7)};
   for (const Bytes& text : texts) {
     ::Base64RunResult got, expected;
     ASSERT_EQ(DecodeCheckpoints<TypeParam>(text, 0, &got),
@@ -757,11 +769,17 @@ TYPED_TEST(KernelTest, EveryLengthAndOffsetOfIrregularTextsMatchesScalar) {
 
 // "=" put in at every place of irregular texts: at a group's first two
 // places it is skipped, at the last two it ends the data, wherever the
-// skipped bytes have moved the group's places to.
+// skipped bytes have moved the group's places to. The longer text puts
+// "=" past the first decodes of what the loop that packs the characters
+// has packed.
 TYPED_TEST(KernelTest, PaddingAtEveryPlaceOfIrregularTexts) {
   std::mt19937 random(18);
-  for (const TextLayout& layout : {BlankEvery(3), Strays(4, 20), LinesOf(10, 30, "\r\n", 0, 2)}) {
-    const Bytes text = IrregularText(random, 240, layout);
+  const struct {
+    TextLayout layout;
+    std::size_t dataBytes;
+  } cases[] = {{BlankEvery(3), 240}, {Strays(4, 20), 240}, {LinesOf(10, 30, "\r\n", 0, 2), 240}, {BlankEvery(4), 2400}};
+  for (const auto& [layout, dataBytes] : cases) {
+    const Bytes text = IrregularText(random, dataBytes, layout);
     for (std::size_t at = 0; at <= text.size(); ++at) {
       Bytes padded = text;
       padded.insert(padded.begin() + static_cast<std::ptrdiff_t>(at), '=');

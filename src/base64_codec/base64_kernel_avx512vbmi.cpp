@@ -131,8 +131,11 @@ __attribute__((force_align_arg_pointer)) void EncodeGroupsAvx512Vbmi(const unsig
 // next line follows); the last line goes through the group encoder, which
 // asks. With the groups left over through an opmask load and store, a
 // whole call of 1 MiB, 76 + CR LF, ran at 0.93 of the AVX2 table's call
-// (the store into a fresh block); as here at 1.04.
-template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak>
+// (the store into a fresh block); as here at 1.04. kAhead: with
+// prefetches ahead of the input and of the output, as the encoder without
+// breaks has them (76 + CR LF and 64 + LF, 1 MiB: 1.11 and 1.06 times
+// the speed without, 0.92 and 0.91 of the encoder without breaks).
+template <Alphabet alphabet, std::int32_t kLineGroups, bool kWordBreak, bool kAhead>
 inline void EncodeLines512(const unsigned char* src, unsigned char* dst, std::int32_t lines,
                            std::int32_t runtimeLineGroups, const unsigned char* breakBytes, std::int32_t L) {
   const std::int32_t lineGroups = kLineGroups != 0 ? kLineGroups : runtimeLineGroups;
@@ -142,6 +145,11 @@ inline void EncodeLines512(const unsigned char* src, unsigned char* dst, std::in
   const std::int32_t wholeGroups = lineGroups / 16 * 16;
   const std::int32_t lastStep = lineGroups - 16;
   for (std::int32_t line = 0; line + 1 < lines; ++line) {
+    if constexpr (kAhead) {
+      // As many cache lines a line as the line takes, in and out.
+      PrefetchAhead(src, (lineBytes + 63) / 64);
+      PrefetchAhead(dst, (lineStep + 63) / 64);
+    }
     for (std::int32_t at = 0; at < wholeGroups; at += 16) {
       StoreU512(dst + 4 * at, EncodeBlock512<alphabet>(LoadU512(src + 3 * at)));
     }
@@ -165,9 +173,15 @@ __attribute__((force_align_arg_pointer)) void EncodeLinesAvx512Vbmi(const unsign
     EncodeLinesWith(EncodeGroups512<alphabet>, src, dst, lines, lineGroups, breakBytes, L);
     return;
   }
+  const bool ahead = PrefetchesPay(3 * lineGroups * lines);
   WithUsualLineForm(lineGroups, L, [&](auto kLineGroups, auto kWordBreak) {
-    EncodeLines512<alphabet, decltype(kLineGroups)::value, decltype(kWordBreak)::value>(src, dst, lines,
-                                                                                         lineGroups, breakBytes, L);
+    constexpr std::int32_t kGroups = decltype(kLineGroups)::value;
+    constexpr bool kWord = decltype(kWordBreak)::value;
+    if (ahead) {
+      EncodeLines512<alphabet, kGroups, kWord, true>(src, dst, lines, lineGroups, breakBytes, L);
+    } else {
+      EncodeLines512<alphabet, kGroups, kWord, false>(src, dst, lines, lineGroups, breakBytes, L);
+    }
   });
 }
 

@@ -4,16 +4,23 @@
 #include <cstring>
 
 #include "base64_codec/base64_kernels.h"
+#include "base64_codec/base64_scalar.h"
 
 namespace zrk::base64 {
 namespace {
 
-// Groups of a line: the line length rounded up to whole groups of four
-// characters. Computed in 64 bits because breakposition + 3 overflows at
-// the top of the 32-bit range.
+// Groups of a line: the line length (above 0) rounded up to whole groups
+// of four characters. Unsigned, because breakposition + 3 overflows 31 bits
+// at the top of the range; 32 bits, because a 64-bit division is a library
+// call in 32-bit code.
 std::int32_t GroupsPerLine(std::int32_t breakposition) {
-  return static_cast<std::int32_t>((static_cast<std::int64_t>(breakposition) + 3) / 4);
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(breakposition) + 3) / 4);
 }
+
+// Fewer groups than the narrowest kernel's block (4 groups, 12 bytes) cost
+// more to enter a kernel than the scalar loop takes for them: the end of a
+// short last line, a token of a few bytes.
+constexpr std::int32_t kKernelGroupsMin = 4;
 
 // The last group when it has one or two bytes: "==" or "=" at its end.
 // `characters` maps the 64 values (either alphabet).
@@ -46,6 +53,7 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
   // the same pass at 0.96.
   const bool urlSafe = alphabet == Alphabet::kURLSafe;
   const EncodeGroupsFn encodeGroups = urlSafe ? kernels.encodeGroupsURL : kernels.encodeGroups;
+  const EncodeGroupsFn encodeFewGroups = urlSafe ? EncodeGroupsURLScalar : EncodeGroupsScalar;
   EncodeLinesFn encodeLines = urlSafe ? kernels.encodeLinesURL : kernels.encodeLines;
   const char* const characters = urlSafe ? kURLSafeCharacters.data() : Base64Alphabet;
   unsigned char urlBreak[kShortBreak];
@@ -91,7 +99,7 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
     }
     if (breaking) stretch = std::min(stretch, lineGroups - lineUsed);
     if (stretch > 0) {
-      encodeGroups(src + 3 * group, dst + out, stretch);
+      (stretch < kKernelGroupsMin ? encodeFewGroups : encodeGroups)(src + 3 * group, dst + out, stretch);
     } else {
       stretch = 1;  // only the short last group is left
       EncodeShortGroup(src + 3 * group, n - 3 * group, dst + out, characters);

@@ -56,6 +56,17 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
   const EncodeGroupsFn encodeFewGroups = urlSafe ? EncodeGroupsURLScalar : EncodeGroupsScalar;
   EncodeLinesFn encodeLines = urlSafe ? kernels.encodeLinesURL : kernels.encodeLines;
   const char* const characters = urlSafe ? kURLSafeCharacters.data() : Base64Alphabet;
+  const std::int32_t wholeGroups = n / 3;
+  const std::int32_t shortBytes = n % 3;
+  // Without breaks and checkpoints: the whole groups in one call and the
+  // short last group, as the loop below would give them, without its
+  // bookkeeping (an eighth of the run's instructions for 64 bytes).
+  if (!breaking && checkpoint.callback == nullptr) {
+    (wholeGroups < kKernelGroupsMin ? encodeFewGroups : encodeGroups)(src, dst, wholeGroups);
+    if (shortBytes != 0) EncodeShortGroup(src + 3 * wholeGroups, shortBytes, dst + 4 * wholeGroups, characters);
+    result.count = 4 * (wholeGroups + (shortBytes != 0 ? 1 : 0));
+    return result;
+  }
   unsigned char urlBreak[kShortBreak];
   bool rewriteCopiedBreaks = false;
   if (urlSafe && breaking) {
@@ -69,8 +80,7 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
     }
   }
   const std::int32_t lineGroups = breaking ? GroupsPerLine(breakposition) : 0;
-  const std::int32_t wholeGroups = n / 3;
-  const std::int32_t groups = wholeGroups + (n % 3 != 0 ? 1 : 0);
+  const std::int32_t groups = wholeGroups + (shortBytes != 0 ? 1 : 0);
 
   std::int32_t group = 0;      // next group; its first byte is at 3 * group
   std::int32_t lineUsed = 0;   // groups already in the current line

@@ -39,34 +39,18 @@ void EncodeShortGroup(const unsigned char* src, std::int32_t bytes, unsigned cha
 // rewritten where each copy of it landed.
 constexpr std::int32_t kShortBreak = 64;
 
-}  // namespace
-
-Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
-                          std::int32_t n, std::int32_t breakposition,
-                          const unsigned char* breakBytes, std::int32_t L,
-                          Base64Checkpoint checkpoint, Alphabet alphabet) {
+// The run in stretches: lines, checkpoints, or both.
+Base64RunResult EncodeInStretches(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
+                                  std::int32_t n, std::int32_t breakposition, const unsigned char* breakBytes,
+                                  std::int32_t L, Base64Checkpoint checkpoint, bool urlSafe) {
   Base64RunResult result;
-  if (n <= 0) return result;
   const bool breaking = L > 0 && breakposition > 0 && breakBytes != nullptr;
-  // The URL-safe form straight from the kernels: rewritten afterwards in a
-  // pass of its own, 1 MiB encoded at 0.66 of the standard form's speed; in
-  // the same pass at 0.96.
-  const bool urlSafe = alphabet == Alphabet::kURLSafe;
   const EncodeGroupsFn encodeGroups = urlSafe ? kernels.encodeGroupsURL : kernels.encodeGroups;
   const EncodeGroupsFn encodeFewGroups = urlSafe ? EncodeGroupsURLScalar : EncodeGroupsScalar;
   EncodeLinesFn encodeLines = urlSafe ? kernels.encodeLinesURL : kernels.encodeLines;
   const char* const characters = urlSafe ? kURLSafeCharacters.data() : Base64Alphabet;
   const std::int32_t wholeGroups = n / 3;
   const std::int32_t shortBytes = n % 3;
-  // Without breaks and checkpoints: the whole groups in one call and the
-  // short last group, as the loop below would give them, without its
-  // bookkeeping (an eighth of the run's instructions for 64 bytes).
-  if (!breaking && checkpoint.callback == nullptr) {
-    (wholeGroups < kKernelGroupsMin ? encodeFewGroups : encodeGroups)(src, dst, wholeGroups);
-    if (shortBytes != 0) EncodeShortGroup(src + 3 * wholeGroups, shortBytes, dst + 4 * wholeGroups, characters);
-    result.count = 4 * (wholeGroups + (shortBytes != 0 ? 1 : 0));
-    return result;
-  }
   unsigned char urlBreak[kShortBreak];
   bool rewriteCopiedBreaks = false;
   if (urlSafe && breaking) {
@@ -129,6 +113,37 @@ Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsi
   }
   result.count = out;
   return result;
+}
+
+}  // namespace
+
+Base64RunResult EncodeRun(const Kernels& kernels, const unsigned char* src, unsigned char* dst,
+                          std::int32_t n, std::int32_t breakposition,
+                          const unsigned char* breakBytes, std::int32_t L,
+                          Base64Checkpoint checkpoint, Alphabet alphabet) {
+  if (n <= 0) return Base64RunResult{};
+  // The URL-safe form straight from the kernels: rewritten afterwards in a
+  // pass of its own, 1 MiB encoded at 0.66 of the standard form's speed; in
+  // the same pass at 0.96.
+  const bool urlSafe = alphabet == Alphabet::kURLSafe;
+  const bool breaking = L > 0 && breakposition > 0 && breakBytes != nullptr;
+  if (breaking || checkpoint.callback != nullptr) {
+    return EncodeInStretches(kernels, src, dst, n, breakposition, breakBytes, L, checkpoint, urlSafe);
+  }
+  // Neither breaks nor checkpoints: the whole groups in one call and the
+  // short last group, the bytes the stretches give, without their
+  // bookkeeping (an eighth of the run's instructions for 64 bytes).
+  const std::int32_t wholeGroups = n / 3;
+  const std::int32_t shortBytes = n % 3;
+  const EncodeGroupsFn encodeGroups =
+      wholeGroups < kKernelGroupsMin ? (urlSafe ? EncodeGroupsURLScalar : EncodeGroupsScalar)
+                                     : (urlSafe ? kernels.encodeGroupsURL : kernels.encodeGroups);
+  encodeGroups(src, dst, wholeGroups);
+  if (shortBytes != 0) {
+    EncodeShortGroup(src + 3 * wholeGroups, shortBytes, dst + 4 * wholeGroups,
+                     urlSafe ? kURLSafeCharacters.data() : Base64Alphabet);
+  }
+  return Base64RunResult{4 * (wholeGroups + (shortBytes != 0 ? 1 : 0)), false};
 }
 
 }  // namespace zrk::base64

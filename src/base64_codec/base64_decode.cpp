@@ -41,6 +41,25 @@ std::int32_t SkipToCharacterOrPadding(const DecodeClasses& classes, const unsign
 // out, or "=" comes at place 3 or 4.
 bool DecodeGroup(const DecodeClasses& classes, const unsigned char* text, std::int32_t n, DecodeCursor& cursor,
                  unsigned char* dst) {
+  // Four bytes with nothing to skip, the usual last group ("xx==", "xxx="
+  // or whole): the same bytes without the skipping loops.
+  if (n - cursor.read >= 4) {
+    const unsigned char* in = text + cursor.read;
+    const unsigned a = classes[in[0]];
+    const unsigned b = classes[in[1]];
+    const unsigned c = classes[in[2]];
+    const unsigned d = classes[in[3]];
+    if (IsAlphabetClass(a) && IsAlphabetClass(b) && c <= kClassPadding &&
+        (c == kClassPadding || d <= kClassPadding)) {
+      dst[cursor.written++] = static_cast<unsigned char>((a << 2) | (b >> 4));
+      if (c == kClassPadding) return false;
+      dst[cursor.written++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
+      if (d == kClassPadding) return false;
+      dst[cursor.written++] = static_cast<unsigned char>(((c & 0x03) << 6) | d);
+      cursor.read += 4;
+      return true;
+    }
+  }
   // Places 1 and 2 skip "=" like any other stray byte.
   std::int32_t at = SkipToCharacter(classes, text, n, cursor.read);
   if (at >= n) return false;
@@ -124,6 +143,11 @@ class RewrittenWindow {
 constexpr std::int32_t kShortKernelRun = 64;
 constexpr std::int32_t kScalarStretch = 256;
 
+// A span shorter than the narrowest kernel's block (16 bytes) costs more to
+// enter a kernel than the group step takes for its few groups: the padded
+// last group after the kernel stopped at its "=", a token of a few groups.
+constexpr std::int32_t kKernelSpanMin = 16;
+
 template <class KernelText>
 Base64RunResult DecodeRunThrough(KernelText& kernelText, const Kernels& kernels, const unsigned char* text,
                                  unsigned char* dst, std::int32_t n, Base64Checkpoint checkpoint) {
@@ -144,17 +168,19 @@ Base64RunResult DecodeRunThrough(KernelText& kernelText, const Kernels& kernels,
         checkpoint.callback == nullptr
             ? n - cursor.read
             : std::min(n - cursor.read, kCheckpointSpacing - cursor.read % kCheckpointSpacing);
-    const unsigned char* spanText = kernelText.At(cursor.read, span);
-    const bool scalar = cursor.read < scalarUntil;
-    const DecodedGroups bulk =
-        (scalar ? kScalarKernels : kernels).decodeGroups(spanText, span, dst + cursor.written);
-    if (!scalar && bulk.read < kShortKernelRun && bulk.read < span) {
-      scalarUntil = cursor.read + kScalarStretch;
-    }
-    if (bulk.read > 0) {
-      cursor.read += bulk.read;
-      cursor.written += bulk.written;
-      continue;
+    if (span >= kKernelSpanMin) {
+      const unsigned char* spanText = kernelText.At(cursor.read, span);
+      const bool scalar = cursor.read < scalarUntil;
+      const DecodedGroups bulk =
+          (scalar ? kScalarKernels : kernels).decodeGroups(spanText, span, dst + cursor.written);
+      if (!scalar && bulk.read < kShortKernelRun && bulk.read < span) {
+        scalarUntil = cursor.read + kScalarStretch;
+      }
+      if (bulk.read > 0) {
+        cursor.read += bulk.read;
+        cursor.written += bulk.written;
+        continue;
+      }
     }
     if (!DecodeGroup(KernelText::kClasses, text, n, cursor, dst)) break;
   }

@@ -123,19 +123,20 @@ std::int32_t rbText::UTF8Length() {
 
 void rbText::DetectAscii() {
   if (kind != Kind::unchecked) return;
-  // Read where it lies: the string is held under this object's own
-  // reference already, and a second lock through the host cost a name in
-  // a small uuEncodeZRK call a tenth of the call. An empty string's buffer
-  // word is never followed.
-  const std::int32_t length = zrk::HostStringLength(text);
-  const unsigned char* stored = length > 0 ? zrk::HostStringText(text) : nullptr;
-  if (stored != nullptr && !zrk::IsSevenBit(stored, length)) {
+  bool sevenBit;
+  {
+    rbBytes view(text);
+    sevenBit = zrk::IsSevenBit(view.data(), view.length());
+  }
+  if (!sevenBit) {
     kind = Kind::convert;
     return;
   }
   kind = Kind::ascii;
   // The stored bytes serve as the UTF-8 text; an empty text keeps the
-  // static one.
+  // static one, whatever the empty string's buffer word holds.
+  const std::int32_t length = zrk::HostStringLength(text);
+  const unsigned char* stored = zrk::HostStringText(text);
   utf8Length = stored != nullptr ? length : 0;
   if (utf8Length > 0) utf8Data = reinterpret_cast<const char*>(stored);
 }

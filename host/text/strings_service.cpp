@@ -149,6 +149,15 @@ REALstring NewString(const std::string& bytes, std::uint32_t encoding) {
   return reinterpret_cast<REALstring>(CreateString(state, bytes.data(), bytes.size(), encoding, false));
 }
 
+REALstring NewUnterminatedString(const std::string& bytes, std::uint32_t encoding) {
+  StringState& state = Strings();
+  Lock lock(state.mutex);
+  HostString* string = CreateString(state, bytes.data(), bytes.size(), encoding, false);
+  // The stored text starts one byte into the buffer; its terminator follows it.
+  if (string != nullptr && string->buffer != nullptr) string->buffer[1 + string->length] = 'Z';
+  return reinterpret_cast<REALstring>(string);
+}
+
 void ReleaseString(REALstring text) {
   if (text == nullptr) return;
   StringState& state = Strings();

@@ -18,6 +18,9 @@ namespace zrkhost {
 // method argument arrives. An empty text gives a string object of length 0
 // whose buffer word is null.
 REALstring NewString(const std::string& bytes, std::uint32_t encoding);
+// As NewString, with a byte other than zero right after the stored text: a
+// host's text need not be zero-terminated where it lies.
+REALstring NewUnterminatedString(const std::string& bytes, std::uint32_t encoding);
 // As NewString, with the bytes of `file` from its position to its end,
 // read straight into the string's own buffer: the one copy of the input,
 // and no other buffer of its size. Null with the reason in `error` when the

@@ -139,6 +139,9 @@ void rbText::DetectAscii() {
   const unsigned char* stored = zrk::HostStringText(text);
   utf8Length = stored != nullptr ? length : 0;
   if (utf8Length > 0) utf8Data = reinterpret_cast<const char*>(stored);
+  // The stored bytes are handed out as a zero-terminated text, so they are
+  // checked for the terminator as every other UTF-8 text is.
+  EnsureTerminated();
 }
 
 void rbText::MakeUTF8() {

@@ -47,6 +47,10 @@ void ForgetEntryPoints() {
 class Argument {
  public:
   Argument(const std::string& bytes, std::uint32_t encoding) : string_(zrkhost::NewString(bytes, encoding)) {}
+  // A text the host stores without a terminating zero.
+  struct Unterminated {};
+  Argument(const std::string& bytes, std::uint32_t encoding, Unterminated)
+      : string_(zrkhost::NewUnterminatedString(bytes, encoding)) {}
   ~Argument() { zrkhost::ReleaseString(string_); }
   REALstring get() const { return string_; }
   const char* stored() const { return reinterpret_cast<const char*>(zrk::HostStringText(string_)); }
@@ -207,6 +211,30 @@ TEST_P(ReadStringTest, UnterminatedHostTextIsCopiedIntoABlock) {
     EXPECT_TRUE(text.OutOfMemory());
   }
   EXPECT_EQ(Lines(), Expected({"String is not zero terminated. Fixed.", "Out of memory"}));
+}
+
+// Seven-bit text is handed out where the host stores it; without a zero
+// after it there, it is copied as any other text, so that a reader of the
+// zero-terminated text stops at its end.
+TEST_P(ReadStringTest, UnterminatedSevenBitTextIsCopiedIntoABlock) {
+  for (std::uint32_t encoding : {kASCII, kUTF8, kUnknown, kWindowsLatin1}) {
+    SCOPED_TRACE(encoding);
+    Argument argument("hi", encoding, Argument::Unterminated{});
+    ASSERT_EQ(argument.stored()[2], 'Z');
+    const std::int64_t blocks = zrk::testing::LiveBlocks();
+    {
+      rbText text(argument.get());
+      const char* utf8 = text.GetUTF8();
+      EXPECT_EQ(std::strlen(utf8), 2u);
+      EXPECT_STREQ(utf8, "hi");
+      EXPECT_EQ(text.UTF8Length(), 2);
+      EXPECT_NE(utf8, argument.stored());
+      EXPECT_EQ(zrk::testing::LiveBlocks(), blocks + 1);
+      EXPECT_FALSE(text.Failed());
+    }
+    EXPECT_EQ(zrk::testing::LiveBlocks(), blocks);
+    EXPECT_EQ(Lines(), Expected({"String is not zero terminated. Fixed."}));
+  }
 }
 
 TEST_P(ReadStringTest, HostFailuresLeaveTheEmptyTextAndAreReported) {

@@ -22,25 +22,28 @@ struct DecodeCursor {
 using DecodeClasses = std::array<std::uint8_t, 256>;
 
 // First position at or after `at` that holds an alphabet character, or n.
-std::int32_t SkipToCharacter(const DecodeClasses& classes, const unsigned char* text, std::int32_t n,
-                             std::int32_t at) {
+template <const DecodeClasses& classes>
+std::int32_t SkipToCharacter(const unsigned char* text, std::int32_t n, std::int32_t at) {
   while (at < n && !IsAlphabetClass(classes[text[at]])) ++at;
   return at;
 }
 
 // First position at or after `at` that holds an alphabet character or "=",
 // or n.
-std::int32_t SkipToCharacterOrPadding(const DecodeClasses& classes, const unsigned char* text, std::int32_t n,
-                                      std::int32_t at) {
+template <const DecodeClasses& classes>
+std::int32_t SkipToCharacterOrPadding(const unsigned char* text, std::int32_t n, std::int32_t at) {
   while (at < n && classes[text[at]] == kClassSkipped) ++at;
   return at;
 }
 
 // One group of four places by the tolerant rules, the bytes read by
 // `classes`. Returns false when the data ends in this group: the text runs
-// out, or "=" comes at place 3 or 4.
-bool DecodeGroup(const DecodeClasses& classes, const unsigned char* text, std::int32_t n, DecodeCursor& cursor,
-                 unsigned char* dst) {
+// out, or "=" comes at place 3 or 4. The table is a template argument, so
+// that its address is a constant of the code and takes no register (a
+// parameter cost the scalar table 0.94 of its speed on lines of 76 + CR
+// LF, which come back here at every break).
+template <const DecodeClasses& classes>
+bool DecodeGroup(const unsigned char* text, std::int32_t n, DecodeCursor& cursor, unsigned char* dst) {
   // Four bytes with nothing to skip, the usual last group ("xx==", "xxx="
   // or whole): the same bytes without the skipping loops.
   if (n - cursor.read >= 4) {
@@ -61,21 +64,21 @@ bool DecodeGroup(const DecodeClasses& classes, const unsigned char* text, std::i
     }
   }
   // Places 1 and 2 skip "=" like any other stray byte.
-  std::int32_t at = SkipToCharacter(classes, text, n, cursor.read);
+  std::int32_t at = SkipToCharacter<classes>(text, n, cursor.read);
   if (at >= n) return false;
   const unsigned a = classes[text[at++]];
-  at = SkipToCharacter(classes, text, n, at);
+  at = SkipToCharacter<classes>(text, n, at);
   if (at >= n) return false;  // a lone final character yields nothing
   const unsigned b = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>((a << 2) | (b >> 4));
 
   // Places 3 and 4 stop at "=", also after skipped bytes.
-  at = SkipToCharacterOrPadding(classes, text, n, at);
+  at = SkipToCharacterOrPadding<classes>(text, n, at);
   if (at >= n || text[at] == kPadding) return false;
   const unsigned c = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>(((b & 0x0F) << 4) | (c >> 2));
 
-  at = SkipToCharacterOrPadding(classes, text, n, at);
+  at = SkipToCharacterOrPadding<classes>(text, n, at);
   if (at >= n || text[at] == kPadding) return false;
   const unsigned d = classes[text[at++]];
   dst[cursor.written++] = static_cast<unsigned char>(((c & 0x03) << 6) | d);
@@ -182,7 +185,7 @@ Base64RunResult DecodeRunThrough(KernelText& kernelText, const Kernels& kernels,
         continue;
       }
     }
-    if (!DecodeGroup(KernelText::kClasses, text, n, cursor, dst)) break;
+    if (!DecodeGroup<KernelText::kClasses>(text, n, cursor, dst)) break;
   }
   return Base64RunResult{cursor.written, false};
 }

@@ -57,11 +57,12 @@ ARCHES = {
              f"{B64}DecodeCleanBlocks(", r"^vld4\.8\s+" + Q_FORM, 48),
             # Text with bytes to skip anywhere: a round of the loop that packs
             # each 16 bytes' characters (two steps, 32 text bytes), then the
-            # decoding of the packed values (64 a round, 48 bytes).
+            # decoding of the packed values (64 a step, 48 bytes, loaded by two
+            # vld4.8 of 32; the steps are unrolled, several a round).
             ("Base64 scattered pack, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
              f"{B64}SkipLoopEnd {B64}DecodeScattered<", r"^vpadd", 32),
             ("Base64 scattered values, NEON", f"{BASE64}/base64_kernel_neon.cpp.o",
-             f"{B64}StagedValues<", r"^vld4\.8\s+" + Q_FORM, 48),
+             f"{B64}StagedValues<", r"^vld4\.8\s+" + Q_FORM, PerMarker(24)),
             ("uu encode, scalar", f"{UU}/uu_kernel_scalar.cpp.o", "zrk::uu::uuEncodeLineScalar(", r"^ldrb", 3),
             ("uu encode, NEON", f"{UU}/uu_kernel_neon.cpp.o",
              "zrk::uu::(anonymous namespace)::EncodeLinesNeon(", r"^vld3\.8", 45),
